@@ -1,0 +1,21 @@
+#pragma once
+
+#include "../exchange/EventPass.h"
+#include "../toolkit/TApplication.h"
+#include "../toolkit/UiSynchronizer.h"
+
+// The window's event pass. Inside the send button's reply wait only
+// non-input events are processed, so the user cannot start a second send
+// inside the first.
+class FormEventPass : public EventPass {
+public:
+    explicit FormEventPass(const UiSynchronizer &synchronizer) : synchronizer_(synchronizer) {}
+    void ProcessMessages() override
+    {
+        TApplication::ProcessMessages(synchronizer_.InBlockingWait() ? QEventLoop::ExcludeUserInputEvents
+                                                                     : QEventLoop::AllEvents);
+    }
+
+private:
+    const UiSynchronizer &synchronizer_;
+};

@@ -1,0 +1,86 @@
+#include "Unit1.h"
+
+#include "MemoBox.h"
+#include "ui_Unit1.h"
+
+#include "../exchange/UdpBindingPeer.h"
+#include "../exchange/UdpClientEndpoint.h"
+#include "../toolkit/DesignedFont.h"
+#include "../toolkit/FormPlacement.h"
+#include "../toolkit/StrToIntDef.h"
+
+namespace {
+
+constexpr int DefaultPort = 9999;
+const QSize DesignedOuterSize(224, 446);
+
+} // namespace
+
+TForm1::TForm1(MessageBoxService *boxes, QWidget *parent)
+    : QWidget(parent),
+      boxes_(boxes ? *boxes : screenBoxes_),
+      events_(synchronizer_),
+      notice_(boxes_),
+      sendAndAwait_(wire_, events_, notice_),
+      receiveAndAnswer_(wire_, events_),
+      ui(std::make_unique<Ui::TForm1>()),
+      IdUDPServer1(synchronizer_)
+{
+    ui->setupUi(this);
+    UseDesignedPixelFont(*this);
+    new FormPlacement(this, DesignedOuterSize);
+    ui->Memo1->setFocus();
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
+    IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
+        IdUDPServer1UDPRead(sender, data, binding);
+    };
+
+    try {
+        FormCreate(this);
+    } catch (const std::exception &error) {
+        TApplication::ShowException(error);
+    }
+}
+
+TForm1::~TForm1()
+{
+    // Controls first; no event is processed from here on, so no read
+    // handler can reach them. The server then withdraws any pending hand-off
+    // and joins its listener, and the client's socket closes last.
+    releaseControls();
+}
+
+void TForm1::releaseControls()
+{
+    const auto controls = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        delete *it;
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    IdUDPClient1.Host = wire_.Encode(ui->Edit1->text());
+    IdUDPClient1.Port = StrToIntDef(ui->Edit2->text(), DefaultPort);
+    IdUDPServer1.DefaultPort = StrToIntDef(ui->Edit3->text(), DefaultPort);
+    try {
+        IdUDPServer1.SetActive(true);
+    } catch (...) {
+        boxes_.Show(QStringLiteral("서버 실행 오류"));
+    }
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    MemoBox source(*ui->Memo1);
+    UdpClientEndpoint client(IdUDPClient1, &synchronizer_);
+    sendAndAwait_.Run(source, client);
+}
+
+void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocketHandle &ABinding)
+{
+    MemoBox shown(*ui->Memo2);
+    MemoBox response(*ui->Memo3);
+    UdpBindingPeer sender(ABinding);
+    receiveAndAnswer_.Run(std::string_view(AData.Memory() + AData.Position(), AData.Size() - AData.Position()),
+                          shown, response, sender);
+}

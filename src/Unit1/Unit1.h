@@ -1,0 +1,52 @@
+#pragma once
+
+#include "FormEventPass.h"
+#include "FormNotice.h"
+
+#include "../exchange/ReceiveAndAnswer.h"
+#include "../exchange/SendAndAwait.h"
+#include "../exchange/WireText.h"
+#include "../toolkit/ModalMessageBox.h"
+#include "../toolkit/UiSynchronizer.h"
+#include "../udp/IdUDPClient.h"
+#include "../udp/IdUDPServer.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+// The program's one window: a client half that sends Memo1 and reports the
+// reply, and a server half that shows what arrives and answers with Memo3.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // `boxes` receives the window's message boxes; by default they are modal
+    // boxes on screen.
+    explicit TForm1(MessageBoxService *boxes = nullptr, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void FormCreate(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void IdUDPServer1UDPRead(TIdUDPServer *Sender, IdMemoryStream &AData, TIdSocketHandle &ABinding);
+
+private:
+    void releaseControls();
+
+    ModalMessageBox screenBoxes_;
+    MessageBoxService &boxes_;
+    UiSynchronizer synchronizer_;
+    WireText wire_;
+    FormEventPass events_;
+    FormNotice notice_;
+    SendAndAwait sendAndAwait_;
+    ReceiveAndAnswer receiveAndAnswer_;
+    std::unique_ptr<Ui::TForm1> ui;
+
+public:
+    TIdUDPClient IdUDPClient1;
+    TIdUDPServer IdUDPServer1;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class TextBox;
+class AnswerEndpoint;
+class EventPass;
+class WireText;
+
+// The server's read step: show a datagram of 3 bytes or more up to its first
+// zero byte in `shown`, answer its sender with the text of `response`, then
+// one event pass. Whatever fails propagates and ends the step.
+class ReceiveAndAnswer {
+public:
+    static constexpr std::size_t MinimumLength = 3;
+
+    ReceiveAndAnswer(WireText &wire, EventPass &events);
+    void Run(std::string_view datagram, TextBox &shown, const TextBox &response, AnswerEndpoint &sender);
+
+private:
+    WireText &wire_;
+    EventPass &events_;
+};

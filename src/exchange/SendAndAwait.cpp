@@ -1,0 +1,25 @@
+#include "SendAndAwait.h"
+
+#include "ClientEndpoint.h"
+#include "EventPass.h"
+#include "Notice.h"
+#include "TextBox.h"
+#include "WireText.h"
+
+SendAndAwait::SendAndAwait(WireText &wire, EventPass &events, Notice &notice)
+    : wire_(wire), events_(events), notice_(notice)
+{
+}
+
+void SendAndAwait::Run(const TextBox &source, ClientEndpoint &client)
+{
+    try {
+        client.Send(wire_.Encode(source.Text()));
+        events_.ProcessMessages();
+        std::string reply = client.Receive(ReplyWaitMs);
+        notice_.Show(QStringLiteral("송신을 성공했습니다\n응답 내용 : ") + wire_.Decode(reply));
+    } catch (...) {
+        // The user gets one fixed message; what failed is not theirs to read.
+        notice_.Show(QStringLiteral("송신을 실패했습니다"));
+    }
+}

@@ -1,0 +1,8 @@
+#include "UdpBindingPeer.h"
+
+#include "../udp/IdSocketHandle.h"
+
+void UdpBindingPeer::Answer(const std::string &bytes)
+{
+    binding_.SendTo(binding_.Peer(), bytes.data(), bytes.size());
+}

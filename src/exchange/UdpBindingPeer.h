@@ -1,0 +1,15 @@
+#pragma once
+
+#include "AnswerEndpoint.h"
+
+class TIdSocketHandle;
+
+// A server binding, answering the peer of its datagram in hand from the bound port.
+class UdpBindingPeer : public AnswerEndpoint {
+public:
+    explicit UdpBindingPeer(TIdSocketHandle &binding) : binding_(binding) {}
+    void Answer(const std::string &bytes) override;
+
+private:
+    TIdSocketHandle &binding_;
+};

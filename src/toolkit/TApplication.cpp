@@ -1,0 +1,67 @@
+#include "TApplication.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+
+#include <stdexcept>
+
+namespace {
+
+void installKoreanFontFallback()
+{
+    // Forms ask for GulimChe; where it is missing, a Korean monospaced face
+    // keeps Hangul from turning into empty boxes.
+    const QStringList korean{"GulimChe", "NanumGothicCoding", "Nanum Gothic Coding", "D2Coding",
+                             "Noto Sans Mono CJK KR", "NanumGothic", "Noto Sans CJK KR", "UnDotum"};
+    QFont::insertSubstitutions(QStringLiteral("굴림체"), korean);
+    QFont::insertSubstitutions(QStringLiteral("GulimChe"), korean.mid(1));
+}
+
+} // namespace
+
+TApplication::TApplication(const char *programPath)
+    : TApplicationArguments{1, {const_cast<char *>(programPath), nullptr}}, QApplication(argc, argv)
+{
+    installKoreanFontFallback();
+}
+
+QString TApplication::Title()
+{
+    QString name = QFileInfo(applicationFilePath()).completeBaseName();
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::ExceptionText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowException(const std::exception &error)
+{
+    QMessageBox box(QMessageBox::Critical, Title(), ExceptionText(QString::fromLocal8Bit(error.what())),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TApplication::ProcessMessages(QEventLoop::ProcessEventsFlags flags)
+{
+    processEvents(flags);
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(std::runtime_error("unknown exception"));
+    }
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <exception>
+
+// Qt keeps the argument vector for the application's whole life, so it must
+// exist before the QApplication base is built.
+struct TApplicationArguments {
+    int argc = 1;
+    char *argv[2] = {nullptr, nullptr};
+};
+
+// The application object: event loop, title, and the standard display of an
+// exception that escapes a handler.
+class TApplication : private TApplicationArguments, public QApplication {
+public:
+    // Qt's own command-line options are not taken from the real command line.
+    explicit TApplication(const char *programPath);
+
+    // The executable's file name without directory and extension, its first
+    // character as it stands and the rest in lower case.
+    static QString Title();
+
+    // Error icon, the title as caption, the message with a full stop added
+    // when its last character sorts after '.'.
+    static void ShowException(const std::exception &error);
+    static QString ExceptionText(const QString &message);
+
+    // One pass over all pending events and hand-offs.
+    static void ProcessMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,54 @@
+#include "IdUDPClient.h"
+
+#include "IdException.h"
+#include "IdResolver.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+
+IdUdpSocket &TIdUDPClient::Socket()
+{
+    if (!socket_) {
+        auto socket = std::make_unique<IdUdpSocket>();
+        socket->SetBroadcast(BroadcastEnabled);
+        socket_ = std::move(socket);
+    }
+    return *socket_;
+}
+
+void TIdUDPClient::Send(const std::string &bytes)
+{
+    IdPeer target{IdResolveHost(Host), IdCheckPort(Port)};
+    Socket().SendTo(target, bytes.data(), bytes.size());
+}
+
+std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
+{
+    using Clock = std::chrono::steady_clock;
+    IdUdpSocket &socket = Socket();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    pollfd fds[2] = {{socket.Handle(), POLLIN, 0}, {hook ? hook->Handle() : -1, POLLIN, 0}};
+
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = left > 0 ? static_cast<int>(left) : 0;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        int ready = ::poll(fds, hook ? 2 : 1, wait);
+        if (ready < 0 && errno != EINTR)
+            throw EIdSocketError("poll", errno);
+        if (fds[0].revents != 0) {
+            std::string reply(BufferSize, '\0');
+            IdPeer from;
+            reply.resize(socket.ReceiveFrom(reply.data(), reply.size(), from));
+            return reply;
+        }
+        if (fds[1].revents != 0)
+            hook->Service();
+        else if (ready == 0 && wait == 0)
+            return {};
+    }
+}
