@@ -28,7 +28,12 @@ TApplication::TApplication(const char *programPath)
 
 QString TApplication::Title()
 {
-    QString name = QFileInfo(applicationFilePath()).completeBaseName();
+    return TitleFromPath(applicationFilePath());
+}
+
+QString TApplication::TitleFromPath(const QString &executablePath)
+{
+    QString name = QFileInfo(executablePath).completeBaseName();
     if (name.isEmpty())
         return name;
     return name.left(1) + name.mid(1).toLower();

@@ -22,6 +22,7 @@ public:
     // The executable's file name without directory and extension, its first
     // character as it stands and the rest in lower case.
     static QString Title();
+    static QString TitleFromPath(const QString &executablePath);
 
     // Error icon, the title as caption, the message with a full stop added
     // when its last character sorts after '.'.

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <cstdint>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// A bare UDP socket on 127.0.0.1 playing the other side of an exchange.
+class LoopbackPeer {
+public:
+    explicit LoopbackPeer(std::uint16_t port = 0) : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        if (fd_ < 0)
+            throw std::runtime_error("socket");
+        sockaddr_in sa = address(port);
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
+            throw std::runtime_error("bind");
+    }
+    ~LoopbackPeer() { ::close(fd_); }
+    LoopbackPeer(const LoopbackPeer &) = delete;
+    LoopbackPeer &operator=(const LoopbackPeer &) = delete;
+
+    std::uint16_t Port() const
+    {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&sa), &len);
+        return ntohs(sa.sin_port);
+    }
+
+    void SendTo(std::uint16_t port, const std::string &bytes) const
+    {
+        sockaddr_in sa = address(port);
+        if (::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa)
+            != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("sendto");
+    }
+
+    struct Datagram {
+        std::string bytes;
+        std::uint16_t fromPort;
+    };
+
+    // The next datagram, or nothing after `timeoutMs`.
+    std::optional<Datagram> Receive(int timeoutMs = 5000) const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return std::nullopt;
+        std::string buffer(70000, '\0');
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        ssize_t got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&sa), &len);
+        if (got < 0)
+            return std::nullopt;
+        buffer.resize(got);
+        return Datagram{buffer, ntohs(sa.sin_port)};
+    }
+
+private:
+    static sockaddr_in address(std::uint16_t port)
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(port);
+        return sa;
+    }
+
+    int fd_;
+};

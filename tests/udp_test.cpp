@@ -1,0 +1,263 @@
+#include "support/LoopbackPeer.h"
+
+#include "../src/udp/IdException.h"
+#include "../src/udp/IdResolver.h"
+#include "../src/udp/IdUDPClient.h"
+#include "../src/udp/IdUDPServer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Runs read events on the listener thread itself.
+class DirectSynchronizer : public IdSynchronizer {
+public:
+    bool Synchronize(std::function<void()> work, std::stop_token) override
+    {
+        work();
+        return true;
+    }
+};
+
+struct Received {
+    std::string bytes;
+    std::string peerIP;
+    int peerPort;
+};
+
+// A server on an ephemeral loopback port that records and echoes what it gets.
+class EchoServer {
+public:
+    EchoServer() : server(sync)
+    {
+        server.ThreadedEvent = true;
+        auto binding = std::make_unique<TIdSocketHandle>();
+        binding->IP = "127.0.0.1";
+        binding->Port = 0;
+        server.Bindings().push_back(std::move(binding));
+        server.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+            std::string bytes = data.ReadRemaining();
+            {
+                std::lock_guard lock(mutex);
+                received.push_back({bytes, b.PeerIP(), b.PeerPort()});
+            }
+            changed.notify_all();
+            b.SendTo(b.PeerIP(), b.PeerPort(), bytes.data(), bytes.size());
+        };
+        server.SetActive(true);
+    }
+    std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return received.size() >= count; });
+    }
+
+    DirectSynchronizer sync;
+    TIdUDPServer server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Received> received;
+};
+
+} // namespace
+
+TEST(Resolver, TargetsAreResolvedAsTheToolDocuments)
+{
+    struct Case {
+        const char *host;
+        in_addr_t expected;
+    } cases[] = {
+        {"localhost", INADDR_LOOPBACK},        {"LOCALHOST", INADDR_LOOPBACK},
+        {"LocalHost", INADDR_LOOPBACK},        {"127.0.0.1", INADDR_LOOPBACK},
+        {"0.0.0.0", 0},                        {"255.255.255.255", 0xFFFFFFFF},
+        {"10.20.30.40", 0x0A141E28},           {"010.0.0.1", 0x0A000001},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IdResolveHost(c.host), c.expected) << c.host;
+}
+
+TEST(Resolver, UnresolvableHostsThrow)
+{
+    for (const char *host : {"", "nosuchhost.invalid", "256.1.1.1.invalid", "1.2.3.4.invalid"})
+        EXPECT_THROW(IdResolveHost(host), EIdHostNotFound) << host;
+}
+
+TEST(Port, OutOfRangeIsRefusedNotWrapped)
+{
+    EXPECT_EQ(IdCheckPort(0), 0);
+    EXPECT_EQ(IdCheckPort(65535), 65535);
+    EXPECT_THROW(IdCheckPort(-1), EIdException);
+    EXPECT_THROW(IdCheckPort(65536), EIdException);
+    EXPECT_THROW(IdCheckPort(75535), EIdException);
+}
+
+TEST(Server, SecondServerOnTheSamePortFailsAndStaysOff)
+{
+    DirectSynchronizer sync;
+    TIdUDPServer first(sync);
+    first.DefaultPort = 0;
+    first.SetActive(true);
+    ASSERT_TRUE(first.Active());
+    int port = first.Bindings()[0]->Socket().LocalAddress().port;
+
+    TIdUDPServer second(sync);
+    second.DefaultPort = port;
+    EXPECT_THROW(second.SetActive(true), EIdCouldNotBindSocket);
+    EXPECT_FALSE(second.Active());
+
+    // A plain socket cannot take a specific address on that port either.
+    EXPECT_THROW(LoopbackPeer{static_cast<std::uint16_t>(port)}, std::runtime_error);
+}
+
+TEST(Server, PortOutsideTheRangeFailsToStart)
+{
+    DirectSynchronizer sync;
+    for (int port : {-1, 65536, 70000}) {
+        TIdUDPServer server(sync);
+        server.DefaultPort = port;
+        EXPECT_THROW(server.SetActive(true), EIdException) << port;
+        EXPECT_FALSE(server.Active());
+    }
+}
+
+TEST(Server, DeliversEachDatagramWithItsSenderAndAnswersFromTheBoundPort)
+{
+    EchoServer echo;
+    LoopbackPeer a, b;
+    a.SendTo(echo.Port(), "first");
+    b.SendTo(echo.Port(), std::string("z\0z", 3));
+    ASSERT_TRUE(echo.WaitFor(2));
+
+    EXPECT_EQ(echo.received[0].bytes, "first");
+    EXPECT_EQ(echo.received[0].peerIP, "127.0.0.1");
+    EXPECT_EQ(echo.received[0].peerPort, a.Port());
+    EXPECT_EQ(echo.received[1].bytes, std::string("z\0z", 3));
+    EXPECT_EQ(echo.received[1].peerPort, b.Port());
+
+    auto answerA = a.Receive();
+    ASSERT_TRUE(answerA);
+    EXPECT_EQ(answerA->bytes, "first");
+    EXPECT_EQ(answerA->fromPort, echo.Port());
+    auto answerB = b.Receive();
+    ASSERT_TRUE(answerB);
+    EXPECT_EQ(answerB->bytes, std::string("z\0z", 3));
+}
+
+TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)
+{
+    EchoServer echo;
+    LoopbackPeer peer;
+    peer.SendTo(echo.Port(), std::string(8193, 'x'));
+    peer.SendTo(echo.Port(), std::string(8192, 'y'));
+    peer.SendTo(echo.Port(), "");
+    ASSERT_TRUE(echo.WaitFor(2));
+
+    ASSERT_EQ(echo.received.size(), 2u);
+    EXPECT_EQ(echo.received[0].bytes, std::string(8192, 'y'));
+    EXPECT_EQ(echo.received[1].bytes, "");
+}
+
+TEST(Server, AHandlerThatThrowsCostsOnlyItsOwnDatagram)
+{
+    EchoServer echo;
+    auto record = echo.server.OnUDPRead;
+    echo.server.OnUDPRead = [&](TIdUDPServer *s, IdMemoryStream &data, TIdSocketHandle &b) {
+        record(s, data, b);
+        throw std::runtime_error("handler failed");
+    };
+    LoopbackPeer peer;
+    peer.SendTo(echo.Port(), "one");
+    peer.SendTo(echo.Port(), "two");
+    ASSERT_TRUE(echo.WaitFor(2));
+    EXPECT_EQ(echo.received[1].bytes, "two");
+}
+
+TEST(Server, SwitchingOffReleasesThePort)
+{
+    DirectSynchronizer sync;
+    TIdUDPServer server(sync);
+    server.DefaultPort = 0;
+    server.SetActive(true);
+    int port = server.Bindings()[0]->Socket().LocalAddress().port;
+    server.SetActive(false);
+    EXPECT_FALSE(server.Active());
+    EXPECT_NO_THROW(LoopbackPeer{static_cast<std::uint16_t>(port)});
+}
+
+TEST(Client, EverySendLeavesFromOneSystemGivenPort)
+{
+    LoopbackPeer peer;
+    TIdUDPClient client;
+    client.Host = "LOCALHOST";
+    client.Port = peer.Port();
+    EXPECT_FALSE(client.HandleAllocated());
+
+    std::vector<std::uint16_t> ports;
+    for (const std::string payload : {"a", "", "\xbc\xdb\xbd\xc5"}) {
+        client.Send(payload);
+        auto got = peer.Receive();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, payload);
+        ports.push_back(got->fromPort);
+    }
+    EXPECT_NE(ports[0], 0);
+    EXPECT_EQ(ports[0], ports[1]);
+    EXPECT_EQ(ports[1], ports[2]);
+    EXPECT_EQ(client.LocalAddress().port, ports[0]);
+}
+
+TEST(Client, ReceiveReturnsTheFirstDatagramWhoeverSentItOrEmptyAfterTheTimeout)
+{
+    LoopbackPeer target, stranger;
+    TIdUDPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = target.Port();
+    client.Send("hello");
+    auto sent = target.Receive();
+    ASSERT_TRUE(sent);
+
+    EXPECT_EQ(client.ReceiveString(20), "");
+
+    stranger.SendTo(sent->fromPort, "from a stranger");
+    target.SendTo(sent->fromPort, "from the target");
+    EXPECT_EQ(client.ReceiveString(100), "from a stranger");
+    EXPECT_EQ(client.ReceiveString(100), "from the target");
+}
+
+TEST(Client, OversizedReplyThrowsAndTheNextReceiveWorks)
+{
+    LoopbackPeer target;
+    TIdUDPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = target.Port();
+    client.Send("x");
+    auto sent = target.Receive();
+    ASSERT_TRUE(sent);
+
+    target.SendTo(sent->fromPort, std::string(8193, 'r'));
+    target.SendTo(sent->fromPort, std::string(8192, 's'));
+    EXPECT_THROW(client.ReceiveString(100), EIdPacketTooLarge);
+    EXPECT_EQ(client.ReceiveString(100), std::string(8192, 's'));
+}
+
+TEST(Client, SendFailuresThrow)
+{
+    TIdUDPClient client;
+    client.Host = "nosuchhost.invalid";
+    client.Port = 9;
+    EXPECT_THROW(client.Send("x"), EIdHostNotFound);
+
+    client.Host = "127.0.0.1";
+    for (int port : {-1, 65536}) {
+        client.Port = port;
+        EXPECT_THROW(client.Send("x"), EIdException) << port;
+    }
+
+    client.Port = 9;
+    EXPECT_THROW(client.Send(std::string(70000, 'x')), EIdSocketError);
+}
