@@ -1,0 +1,283 @@
+#include "support/Fakes.h"
+#include "support/LoopbackPeer.h"
+
+#include "../src/exchange/ReceiveAndAnswer.h"
+#include "../src/exchange/SendAndAwait.h"
+#include "../src/exchange/UdpBindingPeer.h"
+#include "../src/exchange/UdpClientEndpoint.h"
+#include "../src/exchange/WireText.h"
+#include "../src/udp/IdUDPClient.h"
+#include "../src/udp/IdUDPServer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString Success = QStringLiteral("송신을 성공했습니다\n응답 내용 : ");
+const QString Failure = QStringLiteral("송신을 실패했습니다");
+
+class NoSynchronizer : public IdSynchronizer {
+public:
+    bool Synchronize(std::function<void()>, std::stop_token) override { return false; }
+};
+
+// A response box whose every reading is numbered, so each answer tells how
+// many answers came before it.
+class NumberedResponse : public TextBox {
+public:
+    QString Text() const override { return QStringLiteral("answer %1").arg(++reads_); }
+    void SetText(const QString &) override {}
+
+private:
+    mutable std::atomic<int> reads_{0};
+};
+
+// The receive-and-answer step behind a real server on an ephemeral loopback
+// port; the step runs on the listener thread.
+class AnsweringServer {
+public:
+    explicit AnsweringServer(const TextBox &response) : server(noSync), step(wire, events)
+    {
+        server.ThreadedEvent = true;
+        auto binding = std::make_unique<TIdSocketHandle>();
+        binding->IP = "127.0.0.1";
+        server.Bindings().push_back(std::move(binding));
+        server.OnUDPRead = [this, &response](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+            senders.push_back(b.PeerPort());
+            UdpBindingPeer sender(b);
+            std::string bytes = data.ReadRemaining();
+            step.Run(bytes, shown, response, sender);
+        };
+        server.SetActive(true);
+    }
+    std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+
+    NoSynchronizer noSync;
+    TIdUDPServer server;
+    WireText wire;
+    CountingEventPass events;
+    ReceiveAndAnswer step;
+    RecordingTextBox shown;
+    std::vector<int> senders;  // written by the listener, read after its answers arrived
+};
+
+std::string hex(const char *h)
+{
+    return QByteArray::fromHex(h).toStdString();
+}
+
+} // namespace
+
+TEST(ReceiveAndAnswer, ShowsDatagramsOfThreeBytesOrMoreAndAnswersEachOnce)
+{
+    struct Case {
+        const char *name;
+        std::string datagram;
+        std::optional<QString> shown;  // nothing: ignored, and not answered
+    } cases[] = {
+        {"empty", "", std::nullopt},
+        {"one byte", "a", std::nullopt},
+        {"two bytes", "ab", std::nullopt},
+        {"three bytes", "abc", QStringLiteral("abc")},
+        {"zero as third of five", std::string("ab\0de", 5), QStringLiteral("ab")},
+        {"zero first", std::string("\0abc", 4), QString()},
+        {"bare LF", "one\ntwo\n", QStringLiteral("one\ntwo\n")},
+        {"CP949 Hangul", hex("bcdbbdc520b3bbbfeb0d0a"), QStringLiteral("송신 내용\r\n")},
+        {"not CP949", hex("41ff80c7"), QStringLiteral("A\uFFFD\uFFFD\uFFFD")},
+        {"markup", "<i>x</i>", QStringLiteral("<i>x</i>")},
+        {"largest", std::string(8192, 'L'), QString(8192, QLatin1Char('L'))},
+        {"too large", std::string(8193, 'T'), std::nullopt},
+    };
+
+    NumberedResponse response;
+    AnsweringServer server(response);
+    LoopbackPeer peer;
+    int answers = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int writesBefore = server.shown.Writes().size();
+        peer.SendTo(server.Port(), c.datagram);
+        peer.SendTo(server.Port(), "sentinel");
+        if (c.shown)
+            ++answers;
+        ++answers;
+        // The sentinel's answer is numbered after the case's, if there was one.
+        std::optional<LoopbackPeer::Datagram> last;
+        for (int i = c.shown ? 2 : 1; i > 0; --i)
+            last = peer.Receive();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->bytes, "answer " + std::to_string(answers));
+        EXPECT_EQ(last->fromPort, server.Port());
+
+        QStringList writes = server.shown.Writes().mid(writesBefore);
+        QStringList expected;
+        if (c.shown)
+            expected << *c.shown;
+        expected << QStringLiteral("sentinel");
+        EXPECT_EQ(writes, expected);
+    }
+}
+
+TEST(ReceiveAndAnswer, AnswersWithTheResponseAsItIsAtThatMoment)
+{
+    RecordingTextBox response(QStringLiteral("응답 내용\r\n"));
+    AnsweringServer server(response);
+    LoopbackPeer peer;
+
+    peer.SendTo(server.Port(), "first");
+    auto first = peer.Receive();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
+
+    response.SetText(QStringLiteral("바뀜"));
+    peer.SendTo(server.Port(), "second");
+    auto second = peer.Receive();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bytes, hex("b9d9b2f1"));
+
+    response.SetText(QString());
+    peer.SendTo(server.Port(), "third");
+    auto third = peer.Receive();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->bytes, "");
+    // Steps run one at a time: the first two have finished, event pass included.
+    EXPECT_GE(server.events.passes, 2);
+}
+
+TEST(ReceiveAndAnswer, EachSenderGetsItsOwnAnswerAndADeafSenderStopsNobody)
+{
+    NumberedResponse response;
+    AnsweringServer server(response);
+    auto deaf = std::make_unique<LoopbackPeer>();
+    LoopbackPeer a, b;
+
+    deaf->SendTo(server.Port(), "deaf");
+    ASSERT_TRUE(deaf->Receive());
+    deaf->SendTo(server.Port(), "gone");
+    deaf.reset();  // its next answer is refused by the system
+
+    a.SendTo(server.Port(), "from a");
+    b.SendTo(server.Port(), "from b");
+    auto toA = a.Receive();
+    auto toB = b.Receive();
+    ASSERT_TRUE(toA);
+    ASSERT_TRUE(toB);
+    EXPECT_EQ(toA->bytes, "answer 3");
+    EXPECT_EQ(toB->bytes, "answer 4");
+    EXPECT_FALSE(a.Receive(0));
+    EXPECT_FALSE(b.Receive(0));
+    EXPECT_EQ(server.shown.Writes(), QStringList({"deaf", "gone", "from a", "from b"}));
+    EXPECT_EQ(server.senders, std::vector<int>({server.senders[0], server.senders[0], a.Port(), b.Port()}));
+}
+
+// The send step through a real client socket.
+class SendAndAwaitTest : public ::testing::Test {
+protected:
+    void target(std::uint16_t port, const char *host = "127.0.0.1")
+    {
+        client.Host = host;
+        client.Port = port;
+    }
+    QString press()
+    {
+        UdpClientEndpoint endpoint(client, nullptr);
+        step.Run(memo1, endpoint);
+        return notice.shown.isEmpty() ? QString() : notice.shown.takeLast();
+    }
+
+    TIdUDPClient client;
+    WireText wire;
+    CountingEventPass events;
+    RecordingNotice notice;
+    SendAndAwait step{wire, events, notice};
+    RecordingTextBox memo1{QStringLiteral("송신 내용\r\n")};
+};
+
+TEST_F(SendAndAwaitTest, ReportsTheAnswerOfAnAnsweringServerOnEveryPress)
+{
+    RecordingTextBox response(QStringLiteral("응답 내용\r\n"));
+    AnsweringServer server(response);
+    target(server.Port());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(press(), Success + QStringLiteral("응답 내용\r\n"));
+    EXPECT_EQ(events.passes, 5);
+    EXPECT_EQ(server.shown.Writes(), QStringList(5, QStringLiteral("송신 내용\r\n")));
+    ASSERT_EQ(server.senders.size(), 5u);
+    EXPECT_EQ(std::count(server.senders.begin(), server.senders.end(), server.senders[0]), 5);
+}
+
+TEST_F(SendAndAwaitTest, SendsTheExactBytesAndTakesSilenceAsAnEmptyReply)
+{
+    LoopbackPeer peer;
+    target(peer.Port(), "LocalHost");
+    EXPECT_EQ(press(), Success);
+    auto got = peer.Receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, hex("bcdbbdc520b3bbbfeb0d0a"));
+
+    memo1.SetText(QString());
+    EXPECT_EQ(press(), Success);
+    auto empty = peer.Receive();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->bytes, "");
+    EXPECT_EQ(empty->fromPort, got->fromPort);
+}
+
+TEST_F(SendAndAwaitTest, AReplyAfterTheWaitIsTheNextPresssReply)
+{
+    LoopbackPeer peer;
+    target(peer.Port());
+    EXPECT_EQ(press(), Success);
+    auto first = peer.Receive();
+    ASSERT_TRUE(first);
+    peer.SendTo(first->fromPort, hex("b4cac0ba"));  // "늦은"
+
+    EXPECT_EQ(press(), Success + QStringLiteral("늦은"));
+    auto second = peer.Receive();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->fromPort, first->fromPort);
+}
+
+TEST_F(SendAndAwaitTest, AnOversizedReplyFailsAndTheNextPressWorksFromTheSamePort)
+{
+    LoopbackPeer peer;
+    target(peer.Port());
+    EXPECT_EQ(press(), Success);
+    auto first = peer.Receive();
+    ASSERT_TRUE(first);
+
+    peer.SendTo(first->fromPort, std::string(8193, 'x'));
+    EXPECT_EQ(press(), Failure);
+    peer.SendTo(first->fromPort, "ok!");
+    EXPECT_EQ(press(), Success + QStringLiteral("ok!"));
+    for (int i = 0; i < 2; ++i) {
+        auto again = peer.Receive();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->fromPort, first->fromPort);
+    }
+}
+
+TEST_F(SendAndAwaitTest, TargetsThatCannotBeReachedFail)
+{
+    LoopbackPeer peer;
+    struct Case {
+        const char *host;
+        int port;
+    } cases[] = {
+        {"nosuchhost.invalid", peer.Port()},
+        {"", peer.Port()},
+        {"127.0.0.1", 65536},
+        {"127.0.0.1", -1},
+    };
+    for (const auto &c : cases) {
+        target(0, c.host);
+        client.Port = c.port;
+        EXPECT_EQ(press(), Failure) << c.host << ":" << c.port;
+    }
+    memo1.SetText(QString(70000, QLatin1Char('x')));
+    target(peer.Port());
+    EXPECT_EQ(press(), Failure);
+    EXPECT_FALSE(peer.Receive(0));
+}
