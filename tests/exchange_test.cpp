@@ -180,6 +180,16 @@ protected:
         client.Host = host;
         client.Port = port;
     }
+    // Presses once at a silent peer and returns the datagram it got.
+    LoopbackPeer::Datagram firstPressTo(const LoopbackPeer &peer)
+    {
+        target(peer.Port());
+        EXPECT_EQ(press(), Success);
+        auto first = peer.Receive();
+        if (!first)
+            throw std::runtime_error("the first press sent nothing");
+        return *first;
+    }
     QString press()
     {
         UdpClientEndpoint endpoint(client, nullptr);
@@ -228,34 +238,28 @@ TEST_F(SendAndAwaitTest, SendsTheExactBytesAndTakesSilenceAsAnEmptyReply)
 TEST_F(SendAndAwaitTest, AReplyAfterTheWaitIsTheNextPresssReply)
 {
     LoopbackPeer peer;
-    target(peer.Port());
-    EXPECT_EQ(press(), Success);
-    auto first = peer.Receive();
-    ASSERT_TRUE(first);
-    peer.SendTo(first->fromPort, hex("b4cac0ba"));  // "늦은"
+    auto first = firstPressTo(peer);
+    peer.SendTo(first.fromPort, hex("b4cac0ba"));  // "늦은"
 
     EXPECT_EQ(press(), Success + QStringLiteral("늦은"));
     auto second = peer.Receive();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->fromPort, first->fromPort);
+    EXPECT_EQ(second->fromPort, first.fromPort);
 }
 
 TEST_F(SendAndAwaitTest, AnOversizedReplyFailsAndTheNextPressWorksFromTheSamePort)
 {
     LoopbackPeer peer;
-    target(peer.Port());
-    EXPECT_EQ(press(), Success);
-    auto first = peer.Receive();
-    ASSERT_TRUE(first);
+    auto first = firstPressTo(peer);
 
-    peer.SendTo(first->fromPort, std::string(8193, 'x'));
+    peer.SendTo(first.fromPort, std::string(8193, 'x'));
     EXPECT_EQ(press(), Failure);
-    peer.SendTo(first->fromPort, "ok!");
+    peer.SendTo(first.fromPort, "ok!");
     EXPECT_EQ(press(), Success + QStringLiteral("ok!"));
     for (int i = 0; i < 2; ++i) {
         auto again = peer.Receive();
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->fromPort, first->fromPort);
+        EXPECT_EQ(again->fromPort, first.fromPort);
     }
 }
 

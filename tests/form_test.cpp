@@ -1,3 +1,4 @@
+#include "support/EventWait.h"
 #include "support/LoopbackPeer.h"
 
 #include "../src/Unit1/Unit1.h"
@@ -23,18 +24,6 @@ public:
     void Show(const QString &text) override { shown.append(text); }
     QStringList shown;
 };
-
-template <typename Condition>
-bool processEventsUntil(Condition done)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 // Bytes waiting in the receive queue of the local UDP socket on `port`.
 int receiveQueue(std::uint16_t port)

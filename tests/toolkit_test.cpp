@@ -1,3 +1,5 @@
+#include "support/EventWait.h"
+
 #include "../src/toolkit/MemoText.h"
 #include "../src/toolkit/ModalMessageBox.h"
 #include "../src/toolkit/StrToIntDef.h"
@@ -17,19 +19,6 @@
 #include <thread>
 
 namespace {
-
-// Pumps the window thread's events until `done` or a bound of five seconds.
-template <typename Condition>
-bool processEventsUntil(Condition done)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // Runs `inspect` on the modal box `show` opens, then confirms the box.
 template <typename Show, typename Inspect>

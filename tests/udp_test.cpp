@@ -64,6 +64,18 @@ public:
     std::vector<Received> received;
 };
 
+// A client that has sent once to `target`; returns the port it sent from.
+std::uint16_t sendOnce(TIdUDPClient &client, const LoopbackPeer &target)
+{
+    client.Host = "127.0.0.1";
+    client.Port = target.Port();
+    client.Send("x");
+    auto sent = target.Receive();
+    if (!sent)
+        throw std::runtime_error("nothing was sent");
+    return sent->fromPort;
+}
+
 } // namespace
 
 TEST(Resolver, TargetsAreResolvedAsTheToolDocuments)
@@ -215,16 +227,12 @@ TEST(Client, ReceiveReturnsTheFirstDatagramWhoeverSentItOrEmptyAfterTheTimeout)
 {
     LoopbackPeer target, stranger;
     TIdUDPClient client;
-    client.Host = "127.0.0.1";
-    client.Port = target.Port();
-    client.Send("hello");
-    auto sent = target.Receive();
-    ASSERT_TRUE(sent);
+    std::uint16_t clientPort = sendOnce(client, target);
 
     EXPECT_EQ(client.ReceiveString(20), "");
 
-    stranger.SendTo(sent->fromPort, "from a stranger");
-    target.SendTo(sent->fromPort, "from the target");
+    stranger.SendTo(clientPort, "from a stranger");
+    target.SendTo(clientPort, "from the target");
     EXPECT_EQ(client.ReceiveString(100), "from a stranger");
     EXPECT_EQ(client.ReceiveString(100), "from the target");
 }
@@ -233,14 +241,10 @@ TEST(Client, OversizedReplyThrowsAndTheNextReceiveWorks)
 {
     LoopbackPeer target;
     TIdUDPClient client;
-    client.Host = "127.0.0.1";
-    client.Port = target.Port();
-    client.Send("x");
-    auto sent = target.Receive();
-    ASSERT_TRUE(sent);
+    std::uint16_t clientPort = sendOnce(client, target);
 
-    target.SendTo(sent->fromPort, std::string(8193, 'r'));
-    target.SendTo(sent->fromPort, std::string(8192, 's'));
+    target.SendTo(clientPort, std::string(8193, 'r'));
+    target.SendTo(clientPort, std::string(8192, 's'));
     EXPECT_THROW(client.ReceiveString(100), EIdPacketTooLarge);
     EXPECT_EQ(client.ReceiveString(100), std::string(8192, 's'));
 }
