@@ -74,7 +74,9 @@ TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(form->windowTitle(), "Form1");
     EXPECT_EQ(form->objectName(), "Form1");
-    EXPECT_EQ(form->frameGeometry().size(), QSize(224, 446));
+    // The frame is known only once the window is up; the form then settles on its outer size.
+    EXPECT_TRUE(processEventsUntil([&] { return form->frameGeometry().size() == QSize(224, 446); }))
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     EXPECT_FALSE(form->windowIcon().isNull());
 
     struct Control {

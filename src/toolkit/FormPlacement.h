@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
+#include <QTimer>
 
 class QWidget;
 
 // Gives a top-level window its designed outer size as far as the window
 // manager's frame allows, never cutting off a child, and centres it on the
 // screen when it is first shown. The frame is only known once the window
-// manager has decorated the window, so the placement is redone then.
+// manager has decorated the window, which may come late and without any
+// event, so the margins are watched for a short while after the first show.
 class FormPlacement : public QObject {
 public:
     FormPlacement(QWidget *window, QSize outerSize);
@@ -17,11 +20,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void place();
+    void checkFrame();
+    QRect target(QSize margins) const;
+    void place(QSize margins);
 
     QWidget *window_;
     QSize outerSize_;
-    QSize placedMargins_{-1, -1};
+    QTimer watch_;
+    int checksLeft_ = 0;
     bool shown_ = false;
-    int adjustmentsLeft_ = 4;
 };
