@@ -11,6 +11,7 @@ packages=(
     libgtest-dev googletest
     fonts-nanum-coding
     xvfb xdotool x11-utils openbox imagemagick python3
+    wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
 )
 
 missing=()

@@ -1,0 +1,738 @@
+#!/usr/bin/python3
+"""End-to-end scenarios for the real udptester binary.
+
+Each scenario brings up its own Xvfb (display number chosen by Xvfb itself
+through -displayfd), an openbox window manager and, where texts have to be
+read back, a private D-Bus session with the accessibility bus. It drives the
+program with real X input (xdotool), looks at its windows with xwininfo,
+closes them politely through the window manager (wmctrl) and talks to its
+UDP server from plain Python sockets on the loopback address.
+
+usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
+SCENARIO is one of: start, send, second, close.
+
+Every wait is a bounded poll on a condition; the bounds are generous so that
+a slow, busy two-core machine passes as well. Whatever was started is torn
+down on the way out, also on failure or SIGTERM, and children are tied to
+this driver's life so that not even SIGKILL of the driver leaves them behind.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SERVER_PORT = 9999
+SCREEN = (1024, 768)
+FORM_OUTER = (224, 446)
+BUTTON1 = (131, 155, 75, 25)  # left, top, width, height in the client area
+BOX_TITLE = "udptester"
+
+# Memo3's initial text, "응답 내용" + CR LF, as it goes on the wire.
+ANSWER = b"\xc0\xc0\xb4\xe4 \xb3\xbb\xbf\xeb\r\n"
+assert ANSWER == "응답 내용\r\n".encode("cp949")
+SUCCESS_PREFIX = "송신을 성공했습니다\n응답 내용 : "
+
+STARTUP_LIMIT = 30.0  # a window of a freshly started program, X or WM ready
+STEP_LIMIT = 10.0     # any other awaited condition
+EXIT_LIMIT = 20.0     # process exit after its window was closed
+PORT_LIMIT = 60.0     # the server port, held by a program outside the test run
+
+
+class Failure(Exception):
+    pass
+
+
+class Fatal(Failure):
+    """A failure that no amount of waiting can mend."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(message):
+    print(f"[{time.monotonic():10.3f}] {message}", flush=True)
+
+
+def wait_for(what, probe, limit=STEP_LIMIT, interval=0.05):
+    """Polls probe() until it returns something truthy; fails after limit."""
+    deadline = time.monotonic() + limit
+    last = None
+    while True:
+        try:
+            last = probe()
+        except Fatal:
+            raise
+        except Failure as error:
+            last = error
+        else:
+            if last:
+                return last
+        if time.monotonic() >= deadline:
+            raise Failure(f"timed out after {limit:.0f} s waiting for {what} (last seen: {last!r})")
+        time.sleep(interval)
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_driver():
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _terminate_on_signal(signum, _frame):
+    raise SystemExit(128 + signum)
+
+
+def port_is_free(port):
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        probe.bind(("0.0.0.0", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
+class App:
+    """One running copy of the program."""
+
+    def __init__(self, desktop, name):
+        self.desktop = desktop
+        self.name = name
+        self.log_path = os.path.join(desktop.tmp, f"{name}.log")
+        self.log_file = open(self.log_path, "wb")
+        self.proc = desktop.spawn([desktop.app_path], self.log_file, a11y=True)
+        self.pid = self.proc.pid
+        log(f"{name}: started pid {self.pid}")
+
+    def windows(self, title, visible_only=True):
+        """X windows of this process whose title is exactly `title`."""
+        cmd = ["xdotool", "search", "--all", "--pid", str(self.pid), "--name", f"^{re.escape(title)}$"]
+        if visible_only:
+            cmd.insert(2, "--onlyvisible")
+        out = self.desktop.x(cmd, check_rc=False)
+        found = []
+        for line in out.split():
+            wid = int(line)
+            # The search is by pattern; keep only exact titles.
+            if self.desktop.x(["xdotool", "getwindowname", str(wid)], check_rc=False).rstrip("\n") == title:
+                found.append(wid)
+        return found
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Fatal(f"{self.name} ended with exit code {self.proc.returncode}")
+
+    def wait_window(self, title, limit=STEP_LIMIT):
+        def shown():
+            self.alive()
+            return self.windows(title)
+
+        wins = wait_for(f'{self.name}: a visible window titled "{title}"', shown, limit)
+        check(len(wins) == 1, f'{self.name}: expected one "{title}" window, found {wins}')
+        return wins[0]
+
+    def wait_exit(self, limit=EXIT_LIMIT):
+        try:
+            return self.proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.name}: still running {limit:.0f} s after its window was closed")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log_file.close()
+
+
+class Accessibility:
+    """Reads the program's texts over the accessibility bus (AT-SPI)."""
+
+    ACC = "org.a11y.atspi.Accessible"
+    PROPS = "org.freedesktop.DBus.Properties"
+
+    def __init__(self, session_address):
+        try:
+            import dbus
+        except ImportError:
+            raise Failure("python3-dbus is missing (Debian package python3-dbus)")
+        self.dbus = dbus
+        session = dbus.bus.BusConnection(session_address)
+        address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
+        self.bus = dbus.bus.BusConnection(str(address))
+        self.helpers = []  # pids of the bus launcher and registry, for teardown
+        for bus, name in ((session, "org.a11y.Bus"), (self.bus, "org.a11y.atspi.Registry")):
+            try:
+                self.helpers.append(int(self._bus_pid(bus, name)))
+            except dbus.DBusException:
+                pass
+
+    def _bus_pid(self, bus, name):
+        return bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").GetConnectionUnixProcessID(
+            name, dbus_interface="org.freedesktop.DBus")
+
+    def _node(self, ref):
+        return self.bus.get_object(str(ref[0]), str(ref[1]), introspect=False)
+
+    def _children(self, ref):
+        return [tuple(c) for c in self._node(ref).GetChildren(dbus_interface=self.ACC)]
+
+    def _name(self, ref):
+        return str(self._node(ref).Get(self.ACC, "Name", dbus_interface=self.PROPS))
+
+    def _role(self, ref):
+        return str(self._node(ref).GetRoleName(dbus_interface=self.ACC))
+
+    def _extents(self, ref):
+        # Screen coordinates; Qt gives the same for window-relative requests.
+        return tuple(int(v) for v in self._node(ref).GetExtents(
+            self.dbus.UInt32(0), dbus_interface="org.a11y.atspi.Component"))
+
+    def _text(self, ref):
+        # From the start to the end (-1) of the text.
+        return str(self._node(ref).GetText(0, -1, dbus_interface="org.a11y.atspi.Text", signature="ii"))
+
+    def _app(self, pid):
+        root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+        for ref in self._children(root):
+            try:
+                if int(self._bus_pid(self.bus, ref[0])) == pid:
+                    return ref
+            except self.dbus.DBusException:
+                continue
+        return None
+
+    def _top_level(self, pid, title):
+        app = self._app(pid)
+        if app is None:
+            return None
+        for ref in self._children(app):
+            if self._name(ref) == title:
+                return ref
+        return None
+
+    def _read(self, what):
+        # Objects come and go while the program runs; a failed read is
+        # retried by the caller's poll.
+        try:
+            return what()
+        except self.dbus.DBusException as error:
+            raise Failure(f"accessibility bus: {error.get_dbus_message()}")
+
+    def labels(self, pid, title):
+        """Non-empty label texts of the top-level window `title`, in order; None while it is not there."""
+        def read():
+            win = self._top_level(pid, title)
+            if win is None:
+                return None
+            found = []
+
+            def walk(ref):
+                for child in self._children(ref):
+                    if self._role(child) == "label" and self._name(child):
+                        found.append(self._name(child))
+                    walk(child)
+
+            walk(win)
+            return found
+
+        return self._read(read)
+
+    def text_at(self, pid, title, screen_rect):
+        """Text of the editable control of window `title` that covers screen_rect."""
+        def read():
+            win = self._top_level(pid, title)
+            if win is None:
+                return None
+            for child in self._children(win):
+                if self._role(child) == "text" and self._extents(child) == screen_rect:
+                    return self._text(child)
+            return None
+
+        return self._read(read)
+
+
+class Desktop:
+    """Xvfb + openbox (+ D-Bus with the accessibility bus) for one scenario."""
+
+    def __init__(self, app_path, scenario, artifacts, a11y=False):
+        self.app_path = app_path
+        self.scenario = scenario
+        self.artifacts = artifacts
+        self.want_a11y = a11y
+        self.procs = []  # (name, Popen, log path), stopped in reverse order
+        self.apps = []
+        self.a11y = None
+        self.tmp = tempfile.mkdtemp(prefix=f"udptester-e2e-{scenario}-")
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "LANG": "C.UTF-8",
+            # Private home and runtime folders: no user settings of openbox,
+            # fontconfig or the accessibility bus leak in, nothing leaks out.
+            "HOME": self._mkdir("home"),
+            "XDG_CONFIG_HOME": self._mkdir("home/.config"),
+            "XDG_CACHE_HOME": self._mkdir("home/.cache"),
+            "XDG_RUNTIME_DIR": self._mkdir("run"),
+        }
+
+    def _mkdir(self, rel):
+        path = os.path.join(self.tmp, rel)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        return path
+
+    def spawn(self, cmd, out, a11y=False, **kwargs):
+        env = dict(self.env)
+        if a11y and self.want_a11y:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                env=env, preexec_fn=_die_with_driver, **kwargs)
+
+    def _start(self, name, cmd, **kwargs):
+        path = os.path.join(self.tmp, f"{name}.log")
+        with open(path, "wb") as out:
+            proc = self.spawn(cmd, out, **kwargs)
+        self.procs.append((name, proc, path))
+        return proc
+
+    def x(self, cmd, check_rc=True, timeout=STEP_LIMIT):
+        """Runs an X client against this display and returns its output."""
+        try:
+            done = subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=timeout, preexec_fn=_die_with_driver)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{cmd[0]} hung: {' '.join(cmd)}")
+        if check_rc and done.returncode != 0:
+            raise Failure(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+        return done.stdout.decode(errors="replace")
+
+    def __enter__(self):
+        try:
+            self._start_display()
+            self._start_window_manager()
+            if self.want_a11y:
+                self._start_session_bus()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        xvfb = self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                    f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                           pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + STARTUP_LIMIT
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                check(left > 0 and select.select([read_end], [], [], left)[0], "Xvfb did not report a display")
+                chunk = os.read(read_end, 16)
+                check(chunk, f"Xvfb ended before reporting a display (exit {xvfb.poll()})")
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.env["DISPLAY"] = f":{int(number)}"
+        log(f"Xvfb ready on {self.env['DISPLAY']}")
+
+    def _start_window_manager(self):
+        openbox = self._start("openbox", ["openbox", "--sm-disable"])
+
+        def managed():
+            if openbox.poll() is not None:
+                raise Fatal(f"openbox exited with {openbox.returncode}")
+            out = self.x(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+            return "window id" in out
+
+        wait_for("openbox to manage the screen", managed, STARTUP_LIMIT)
+        log("openbox running")
+
+    def _start_session_bus(self):
+        bus = self._start("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                                   f"--address=unix:path={self.tmp}/run/bus"])
+        # --print-address went to the log file: read it back from there.
+        log_path = self.procs[-1][2]
+
+        def address():
+            if bus.poll() is not None:
+                raise Fatal(f"dbus-daemon exited with {bus.returncode}")
+            with open(log_path, "rb") as f:
+                for line in f.read().decode(errors="replace").splitlines():
+                    if line.startswith("unix:"):
+                        return line.strip()
+            return None
+
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_for("the session bus address", address, STARTUP_LIMIT)
+        log(f"session bus at {self.env['DBUS_SESSION_BUS_ADDRESS']}")
+
+    def accessibility(self):
+        if self.a11y is None:
+            self.a11y = wait_for("the accessibility bus",
+                                 lambda: Accessibility(self.env["DBUS_SESSION_BUS_ADDRESS"]), STARTUP_LIMIT)
+        return self.a11y
+
+    def launch(self, name="udptester"):
+        app = App(self, name)
+        self.apps.append(app)
+        return app
+
+    # --- window helpers ---
+
+    def window_info(self, wid):
+        out = self.x(["xwininfo", "-id", str(wid)])
+
+        def field(label):
+            m = re.search(rf"^\s*{label}:\s*(-?\d+)", out, re.M)
+            check(m, f"xwininfo of {wid} has no {label}")
+            return int(m.group(1))
+
+        return {
+            "x": field("Absolute upper-left X"),
+            "y": field("Absolute upper-left Y"),
+            "width": field("Width"),
+            "height": field("Height"),
+            "border": field("Border width"),
+        }
+
+    def outer_size(self, wid):
+        g = self.window_info(wid)
+        return (g["width"] + 2 * g["border"], g["height"] + 2 * g["border"])
+
+    def outer_frame(self, wid):
+        """The window manager's frame around a client: its ancestor just below the root."""
+        current = wid
+        for _ in range(8):
+            out = self.x(["xwininfo", "-tree", "-id", str(current)])
+            root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
+            parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+            if parent == root:
+                return current
+            current = parent
+        raise Failure(f"window {wid} is nested too deeply")
+
+    def activate(self, wid):
+        self.x(["xdotool", "windowactivate", "--sync", str(wid)])
+
+    def close(self, wid):
+        # _NET_CLOSE_WINDOW to openbox, which sends WM_DELETE_WINDOW: the
+        # same polite request as the frame's close button or Alt+F4.
+        self.x(["wmctrl", "-i", "-c", hex(wid)])
+
+    def gone(self, wid):
+        out = self.x(["xwininfo", "-id", str(wid)], check_rc=False)
+        return "IsViewable" not in out
+
+    def confirm_box(self, app, box):
+        self.activate(box)
+        self.x(["xdotool", "key", "Return"])
+        wait_for(f"{app.name}: the message box to close", lambda: self.gone(box))
+
+    def click_client(self, wid, x, y):
+        # One command, so that the window cannot move between aim and click.
+        self.x(["xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1"])
+
+    def screenshot(self, path):
+        self.x(["import", "-window", "root", path], check_rc=False, timeout=30)
+
+    # --- teardown ---
+
+    def __exit__(self, exc_type, exc, tb):
+        failed = exc_type is not None
+        if failed and "DISPLAY" in self.env and self.artifacts:
+            os.makedirs(self.artifacts, exist_ok=True)
+            shot = os.path.join(self.artifacts, f"{self.scenario}-failure.png")
+            try:
+                self.screenshot(shot)
+                log(f"screen at failure: {shot}")
+            except Exception as error:  # the report matters more than the picture
+                log(f"no screenshot: {error}")
+        for app in reversed(self.apps):
+            app.stop()
+        helpers = self.a11y.helpers if self.a11y else []
+        for name, proc, _ in reversed(self.procs):
+            if name == "dbus":
+                # The accessibility bus launcher and registry were started
+                # by the session bus on demand; they go before it does.
+                for pid in helpers:
+                    try:
+                        os.kill(pid, signal.SIGTERM)
+                    except ProcessLookupError:
+                        pass
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if failed:
+            for path in [a.log_path for a in self.apps] + [p[2] for p in self.procs]:
+                with open(path, "rb") as f:
+                    content = f.read().decode(errors="replace").strip()
+                if content:
+                    print(f"----- {os.path.basename(path)} -----\n{content}", flush=True)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+
+# --- scenarios ---
+
+def scenario_start(desktop):
+    app = desktop.launch()
+    win = app.wait_window("Form1", STARTUP_LIMIT)
+    check(not app.windows(BOX_TITLE), "a message box came up at start-up (is port 9999 taken?)")
+    frame = desktop.outer_frame(win)
+    check(frame != win, "the window has no window-manager frame")
+    want = {"width": FORM_OUTER[0], "height": FORM_OUTER[1]}
+
+    def placed():
+        g = desktop.window_info(frame)
+        left, top = g["x"], g["y"]
+        right = SCREEN[0] - left - g["width"] - 2 * g["border"]
+        bottom = SCREEN[1] - top - g["height"] - 2 * g["border"]
+        g["margins"] = (left, right, top, bottom)
+        sized = g["width"] + 2 * g["border"] == want["width"] and g["height"] + 2 * g["border"] == want["height"]
+        centred = abs(left - right) <= 1 and abs(top - bottom) <= 1
+        return (sized and centred, g)
+
+    # The program places the window again once the frame is known, so
+    # give it the chance to settle before judging.
+    try:
+        wait_for("the frame to be 224x446 and centred", lambda: placed()[0])
+    except Failure:
+        g = placed()[1]
+        left, right, top, bottom = g["margins"]
+        raise Failure(f"frame is {g['width']}x{g['height']} (border {g['border']}) at {g['x']},{g['y']} on a "
+                      f"{SCREEN[0]}x{SCREEN[1]} screen; margins left/right {left}/{right}, top/bottom "
+                      f"{top}/{bottom}; expected {want['width']}x{want['height']} centred")
+    log(f"frame {placed()[1]}")
+    desktop.close(win)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
+def press_send_and_read_box(desktop, app, form):
+    x, y, w, h = BUTTON1
+    desktop.click_client(form, x + w // 2, y + h // 2)
+    box = app.wait_window(BOX_TITLE)
+    labels = wait_for("the message box text", lambda: desktop.accessibility().labels(app.pid, BOX_TITLE))
+    check(len(labels) == 1, f"message box labels: {labels!r}")
+    return box, labels[0]
+
+
+def scenario_send(desktop):
+    app = desktop.launch()
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    # The program places its window again once it is framed; click after that.
+    wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+    a11y = desktop.accessibility()
+
+    def memo2():
+        origin = desktop.window_info(form)
+        return a11y.text_at(app.pid, "Form1", (origin["x"] + 8, origin["y"] + 225, 197, 89))
+
+    check(wait_for("Memo2 to be readable", memo2, STARTUP_LIMIT) == "수신 내용\n",
+          f"Memo2 starts with {memo2()!r}")
+
+    # The button, pressed with the real mouse: the program talks to itself.
+    box, text = press_send_and_read_box(desktop, app, form)
+    log(f"first box: {text!r}")
+    check(text.startswith(SUCCESS_PREFIX), f"message box says {text!r}, expected success")
+    reply = text[len(SUCCESS_PREFIX):]
+    check(reply in ("응답 내용\r\n", ""), f"reply shown as {reply!r}")
+    desktop.confirm_box(app, box)
+    # Its own server got the datagram and shows it.
+    wait_for("Memo2 to show the sent text", lambda: memo2() == "송신 내용\n")
+    if reply == "":
+        # The answer came after the 100 ms wait (allowed when the server's
+        # hand-off missed the one event pass); it waits in the client
+        # socket and is the next press's reply.
+        box, text = press_send_and_read_box(desktop, app, form)
+        log(f"second box: {text!r}")
+        check(text == SUCCESS_PREFIX + "응답 내용\r\n", f"second message box says {text!r}")
+        desktop.confirm_box(app, box)
+
+    # An outside client is answered from the server port.
+    client = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        client.bind(("127.0.0.1", 0))
+
+        def answers(limit):
+            got = []
+            while select.select([client], [], [], limit)[0]:
+                data, sender = client.recvfrom(65536)
+                got.append((data, sender))
+                limit = 0.3  # anything else is already queued by now
+            return got
+
+        outside = "밖의 손님\r\n둘째 줄"
+        client.sendto(outside.encode("cp949"), ("127.0.0.1", SERVER_PORT))
+        got = answers(STEP_LIMIT)
+        check(got == [(ANSWER, ("127.0.0.1", SERVER_PORT))], f"outside client got {got!r}")
+        wait_for("Memo2 to show the outside text", lambda: memo2() == "밖의 손님\n둘째 줄")
+
+        # Datagrams of 0 to 2 bytes are ignored. The server takes datagrams
+        # in order, so when the answer to the 3-byte one is in, an answer to
+        # any earlier one would be too.
+        for short in (b"", b"a", "가".encode("cp949")):
+            client.sendto(short, ("127.0.0.1", SERVER_PORT))
+        client.sendto(b"xyz", ("127.0.0.1", SERVER_PORT))
+        got = answers(STEP_LIMIT)
+        check(got == [(ANSWER, ("127.0.0.1", SERVER_PORT))],
+              f"after three short datagrams and one of 3 bytes the client got {got!r}")
+        wait_for("Memo2 to show the 3-byte text", lambda: memo2() == "xyz")
+    finally:
+        client.close()
+
+    desktop.close(form)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
+def scenario_second(desktop):
+    first = desktop.launch("first")
+    form1 = first.wait_window("Form1", STARTUP_LIMIT)
+
+    second = desktop.launch("second")
+
+    def something_shown():
+        second.alive()
+        return second.windows(BOX_TITLE) or second.windows("Form1")
+
+    wait_for("the second copy to show a window", something_shown, STARTUP_LIMIT)
+    check(not second.windows("Form1", visible_only=False),
+          "the second copy created its Form1 window before reporting the taken port")
+    box = second.wait_window(BOX_TITLE)
+    labels = wait_for("the error box text", lambda: desktop.accessibility().labels(second.pid, BOX_TITLE))
+    check(labels == ["서버 실행 오류"], f"the second copy's box says {labels!r}")
+    check(not second.windows("Form1", visible_only=False), "a second Form1 exists while the box is open")
+
+    desktop.confirm_box(second, box)
+    form2 = second.wait_window("Form1")
+    check(form2 != form1, "the second Form1 is the first one")
+
+    desktop.close(form2)
+    check(second.wait_exit() == 0, f"second copy: exit code {second.proc.returncode}, expected 0")
+    check(first.proc.poll() is None, "the first copy ended with the second")
+    desktop.close(form1)
+    check(first.wait_exit() == 0, f"first copy: exit code {first.proc.returncode}, expected 0")
+
+
+class Flood:
+    """Sends small datagrams at the server port until stopped, bounded in count and time."""
+
+    MAX_DATAGRAMS = 10_000_000
+    MAX_SECONDS = 60.0
+    PAYLOADS = (b"flood datagram", b"ab", b"xyz", b"x", "홍수".encode("cp949"))
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.setblocking(False)
+        self.sent = 0
+        self.answers = 0
+        self.stop_event = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        deadline = time.monotonic() + self.MAX_SECONDS
+        target = ("127.0.0.1", SERVER_PORT)
+        while not self.stop_event.is_set() and self.sent < self.MAX_DATAGRAMS and time.monotonic() < deadline:
+            try:
+                self.sock.sendto(self.PAYLOADS[self.sent % len(self.PAYLOADS)], target)
+                self.sent += 1
+            except (BlockingIOError, ConnectionRefusedError):
+                # A refusal is reported once the port has closed: the
+                # program is on its way out.
+                select.select([], [self.sock], [], 0.01)
+            try:
+                while True:
+                    data, _ = self.sock.recvfrom(65536)
+                    if data == ANSWER:
+                        self.answers += 1
+            except (BlockingIOError, ConnectionRefusedError):
+                pass
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *_):
+        self.stop_event.set()
+        self.thread.join()
+        self.sock.close()
+        return False
+
+
+def scenario_close(desktop):
+    app = desktop.launch()
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    with Flood() as flood:
+        wait_for("the program to answer the flood", lambda: flood.answers >= 200)
+        log(f"flooding: {flood.sent} sent, {flood.answers} answered; closing the window")
+        desktop.close(form)
+        started = time.monotonic()
+        code = app.wait_exit()
+        log(f"exited with {code} after {time.monotonic() - started:.2f} s; "
+            f"{flood.sent} sent, {flood.answers} answered")
+        check(flood.thread.is_alive(), "the flood ended before the program did; the close was not under load")
+    check(code == 0, f"exit code {code}, expected 0")
+
+
+SCENARIOS = {
+    "start": (scenario_start, False),
+    "send": (scenario_send, True),
+    "second": (scenario_second, True),
+    "close": (scenario_close, False),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True, help="path of the udptester binary")
+    parser.add_argument("--artifacts", help="folder for a screenshot when a scenario fails")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, _terminate_on_signal)
+
+    run, a11y = SCENARIOS[args.scenario]
+    app_path = os.path.abspath(args.app)
+    try:
+        check(os.access(app_path, os.X_OK), f"{app_path} is not an executable")
+        for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import") + (
+                ("dbus-daemon",) if a11y else ()):
+            check(shutil.which(tool), f"{tool} is not installed (scripts/setup.sh installs it)")
+        # The program's server port is fixed; someone else holding it would
+        # turn every scenario into the "second copy" one.
+        # A manual run elsewhere on the machine may hold it for a while.
+        wait_for(f"UDP port {SERVER_PORT} to be free of other processes", lambda: port_is_free(SERVER_PORT),
+                 PORT_LIMIT, interval=0.5)
+        with Desktop(app_path, args.scenario, args.artifacts, a11y=a11y) as desktop:
+            run(desktop)
+    except Failure as failure:
+        print(f"FAILED {args.scenario}: {failure}", flush=True)
+        return 1
+    print(f"PASSED {args.scenario}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
