@@ -201,3 +201,17 @@ TEST(UiSynchronizer, ServiceRunsPendingWorkAsPartOfABlockingWait)
     EXPECT_TRUE(inWait);
     EXPECT_FALSE(sync.InBlockingWait());
 }
+
+TEST(MemoText, ABurstOfReplacementsReadsBackTheLatestAtOnceAndShowsItWithinFrames)
+{
+    QPlainTextEdit memo;
+    int contentChanges = 0;
+    QObject::connect(memo.document(), &QTextDocument::contentsChange, [&] { ++contentChanges; });
+    for (int i = 0; i < 200; ++i) {
+        SetMemoText(memo, QStringLiteral("datagram %1\n").arg(i));
+        ASSERT_EQ(MemoText(memo), QStringLiteral("datagram %1\r\n").arg(i));
+    }
+    // The widget is paced to the screen, not to the datagrams, and catches up.
+    EXPECT_LT(contentChanges, 50);
+    EXPECT_TRUE(processEventsUntil([&] { return memo.toPlainText() == QStringLiteral("datagram 199\n"); }));
+}

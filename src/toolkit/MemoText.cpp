@@ -1,5 +1,7 @@
 #include "MemoText.h"
 
+#include "PacedMemo.h"
+
 #include <QPlainTextEdit>
 
 QString NormalizeLineBreaks(const QString &text)
@@ -23,6 +25,9 @@ QString NormalizeLineBreaks(const QString &text)
 
 QString MemoText(const QPlainTextEdit &memo)
 {
+    // A replacement still waiting for its frame is already the box's text.
+    if (const PacedMemo *paced = PacedMemo::Find(memo); paced && paced->HasPending())
+        return paced->Pending();
     return memo.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
@@ -31,5 +36,5 @@ void SetMemoText(QPlainTextEdit &memo, const QString &text)
     QString crlf = NormalizeLineBreaks(text);
     if (crlf == MemoText(memo))
         return;
-    memo.setPlainText(crlf.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    PacedMemo::Of(memo).Replace(crlf);
 }

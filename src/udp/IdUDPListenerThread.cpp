@@ -6,6 +6,19 @@
 #include <poll.h>
 #include <vector>
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Datagrams about as close together as the look below lasts make a stream. In
+// a stream the next one is usually microseconds away, so the listener first
+// looks for it without sleeping, for a short while: a sleep and the wake-up
+// after it take longer. Sparser datagrams are waited for asleep.
+constexpr std::chrono::microseconds StreamGap{250};
+constexpr std::chrono::microseconds StreamWatch{200};
+
+} // namespace
+
 TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize)
     : server_(server), bufferSize_(bufferSize)
 {
@@ -45,7 +58,7 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     while (!stop.stop_requested()) {
         for (auto &f : fds)
             f.revents = 0;
-        if (::poll(fds.data(), fds.size(), WaitLimitMs) <= 0)
+        if (waitReadable(fds) <= 0)
             continue;
         for (std::size_t i = 0; i < bindings.size(); ++i) {
             if (stop.stop_requested())
@@ -61,11 +74,28 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     }
 }
 
+int TIdUDPListenerThread::waitReadable(std::vector<pollfd> &fds)
+{
+    int waitMs = WaitLimitMs;
+    if (inStream_) {
+        const auto until = Clock::now() + StreamWatch;
+        do {
+            if (int ready = ::poll(fds.data(), fds.size(), 0); ready != 0)
+                return ready;
+        } while (Clock::now() < until);
+        --waitMs;  // the look counts towards the wait limit
+    }
+    return ::poll(fds.data(), fds.size(), waitMs);
+}
+
 void TIdUDPListenerThread::ReadBinding(TIdSocketHandle &binding, std::stop_token stop)
 {
     data_.SetSize(bufferSize_);
     IdPeer from;
     std::size_t got = binding.Socket().ReceiveFrom(data_.Memory(), bufferSize_, from);
+    const auto now = Clock::now();
+    inStream_ = now - lastReceived_ < StreamGap;
+    lastReceived_ = now;
     data_.SetSize(got);
     data_.SetPosition(0);
     binding.SetPeer(from);

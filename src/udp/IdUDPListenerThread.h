@@ -3,8 +3,12 @@
 #include "IdMemoryStream.h"
 #include "IdWakeEvent.h"
 
+#include <chrono>
 #include <cstddef>
 #include <thread>
+#include <vector>
+
+struct pollfd;
 
 class TIdUDPServer;
 class TIdSocketHandle;
@@ -28,11 +32,14 @@ public:
 
 private:
     void Run(std::stop_token stop);
+    int waitReadable(std::vector<pollfd> &fds);
     void ReadBinding(TIdSocketHandle &binding, std::stop_token stop);
 
     TIdUDPServer &server_;
     std::size_t bufferSize_;
     IdMemoryStream data_;
     IdWakeEvent wake_;
+    std::chrono::steady_clock::time_point lastReceived_;
+    bool inStream_ = false;  // the last datagram followed the one before closely
     std::jthread thread_;
 };

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+// Paces the replacements of a text box's whole text to the screen's frame
+// rate. A replacement that comes a frame or more after the last one goes into
+// the widget at once; one that comes sooner is kept and goes in when that
+// frame has passed, so a burst of replacements costs one layout and one
+// repaint per frame instead of one each. What is read back is always the
+// latest replacement: MemoText reads the kept one first.
+class PacedMemo : public QObject {
+public:
+    // The pacer of `memo`, made on first use; it lives as long as the memo.
+    static PacedMemo &Of(QPlainTextEdit &memo)
+    {
+        if (PacedMemo *found = find(memo))
+            return *found;
+        return *new PacedMemo(memo);
+    }
+    // Null while `memo` has never been replaced through a pacer.
+    static const PacedMemo *Find(const QPlainTextEdit &memo) { return find(memo); }
+
+    bool HasPending() const { return hasPending_; }
+    // The latest replacement not yet in the widget, line breaks CR LF.
+    const QString &Pending() const { return pending_; }
+
+    // `crlf`: the new text with every line break already CR LF.
+    void Replace(const QString &crlf)
+    {
+        if (!frame_.isActive() && (!sinceLastPut_.isValid() || sinceLastPut_.elapsed() >= frameMs_)) {
+            put(crlf);
+            return;
+        }
+        pending_ = crlf;
+        hasPending_ = true;
+        if (!frame_.isActive())
+            frame_.start(static_cast<int>(std::max<qint64>(0, frameMs_ - sinceLastPut_.elapsed())));
+    }
+
+private:
+    explicit PacedMemo(QPlainTextEdit &memo) : QObject(&memo), memo_(memo), frameMs_(frameMilliseconds(memo))
+    {
+        frame_.setSingleShot(true);
+        frame_.setTimerType(Qt::PreciseTimer);
+        connect(&frame_, &QTimer::timeout, this, &PacedMemo::putPending);
+        registry()[&memo] = this;
+    }
+
+    ~PacedMemo() override { registry().erase(&memo_); }
+
+    // Text boxes live on the window thread only, and so does this; the box's
+    // text is read on every datagram, where searching its children would show.
+    static std::unordered_map<const QPlainTextEdit *, PacedMemo *> &registry()
+    {
+        static std::unordered_map<const QPlainTextEdit *, PacedMemo *> pacers;
+        return pacers;
+    }
+
+    static PacedMemo *find(const QPlainTextEdit &memo)
+    {
+        auto found = registry().find(&memo);
+        return found == registry().end() ? nullptr : found->second;
+    }
+
+    static int frameMilliseconds(const QWidget &widget)
+    {
+        const QScreen *screen = widget.screen();
+        const double hz = screen ? screen->refreshRate() : 0;
+        return hz > 0 ? std::clamp(static_cast<int>(std::ceil(1000.0 / hz)), 4, 50) : 16;
+    }
+
+    void putPending()
+    {
+        if (!hasPending_)
+            return;
+        hasPending_ = false;
+        put(std::exchange(pending_, QString()));
+    }
+
+    void put(QString crlf)
+    {
+        sinceLastPut_.start();
+        memo_.setPlainText(crlf.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    }
+
+    QPlainTextEdit &memo_;
+    QString pending_;
+    bool hasPending_ = false;
+    int frameMs_;
+    QElapsedTimer sinceLastPut_;
+    QTimer frame_;
+};
