@@ -1,0 +1,60 @@
+#include "FormUnderTest.h"
+
+#include "../src/toolkit/MemoText.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWindow>
+
+namespace {
+
+QPlainTextEdit &memo(const TForm1 &form, const char *name)
+{
+    auto *found = form.findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("no ") + name);
+    return *found;
+}
+
+} // namespace
+
+FormUnderTest::FormUnderTest()
+    : form_(&boxes_), serverStarted_(boxes_.texts.isEmpty()),
+      paints_(new PaintCounter(memo(form_, "Memo2").viewport()))
+{
+}
+
+bool FormUnderTest::ShowAndWaitExposed()
+{
+    form_.show();
+    auto until = BenchClock::now() + std::chrono::seconds(5);
+    while (BenchClock::now() < until) {
+        if (form_.windowHandle() && form_.windowHandle()->isExposed())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return false;
+}
+
+QString FormUnderTest::Memo2Text() const
+{
+    return MemoText(memo(form_, "Memo2"));
+}
+
+QString FormUnderTest::Memo3Text() const
+{
+    return MemoText(memo(form_, "Memo3"));
+}
+
+double FormUnderTest::PressSend(QString &reply)
+{
+    auto *button = form_.findChild<QPushButton *>(QStringLiteral("Button1"));
+    const qsizetype before = boxes_.texts.size();
+    const auto pressed = BenchClock::now();
+    button->click();
+    if (boxes_.texts.size() == before)
+        return -1;
+    reply = boxes_.texts.back();
+    return MicrosecondsBetween(pressed, boxes_.lastShownAt);
+}
