@@ -6,21 +6,8 @@
 # --seconds 4 for longer timed phases.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-
 # Only the benchmark needs the yardstick; its window wants xrandr to find the display.
-yardstick=(packetsender x11-xserver-utils)
-missing=()
-for p in "${yardstick[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh packetsender x11-xserver-utils
 
 # A display of its own with a window manager, as on a desktop.
 work=$(mktemp -d)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing udptester needs on Debian 12,
-# then configures and builds into build/. Safe to run again: it installs only
-# what is missing and rebuilds only what changed.
+# Installs what building, running and testing udptester needs on Debian 12
+# (and any further packages named as arguments), then configures and builds
+# into build/. Safe to run again: it installs only what is missing and
+# rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ packages=(
     fonts-nanum-coding
     xvfb xdotool x11-utils openbox imagemagick python3
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
+"$@"
 )
 
 missing=()
