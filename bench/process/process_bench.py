@@ -39,6 +39,14 @@ def wait_port_free(port, seconds=120):
         time.sleep(0.1)
 
 
+def settled_close(program, shown):
+    """Idle memory once the window has settled, then a polite close."""
+    time.sleep(SETTLE_SECONDS)
+    rss = program.resident_kib()
+    closed = program.close_politely()
+    return {"shown": shown, "rss": rss, "close": closed, "exit": program.exit_code}
+
+
 def udptester_run(path, env, x11, pour=False):
     wait_port_free(SERVER_PORT)
     program = GuiProcess([path], env, x11)
@@ -54,10 +62,7 @@ def udptester_run(path, env, x11, pour=False):
             flood.stop()
             return {"close_pouring": closed, "poured": flood.sent, "answered": flood.answers,
                     "exit": program.exit_code}
-        time.sleep(SETTLE_SECONDS)
-        rss = program.resident_kib()
-        closed = program.close_politely()
-        return {"shown": shown, "rss": rss, "close": closed, "exit": program.exit_code}
+        return settled_close(program, shown)
     finally:
         program.kill()
 
@@ -65,11 +70,7 @@ def udptester_run(path, env, x11, pour=False):
 def yardstick_run(env, x11):
     program = GuiProcess(["packetsender"], env, x11)
     try:
-        shown = program.wait_shown()
-        time.sleep(SETTLE_SECONDS)
-        rss = program.resident_kib()
-        closed = program.close_politely()
-        return {"shown": shown, "rss": rss, "close": closed, "exit": program.exit_code}
+        return settled_close(program, program.wait_shown())
     finally:
         program.kill()
 
