@@ -44,6 +44,7 @@ SUCCESS_PREFIX = "송신을 성공했습니다\n응답 내용 : "
 
 STARTUP_LIMIT = 30.0  # a window of a freshly started program, X or WM ready
 STEP_LIMIT = 10.0     # any other awaited condition
+PROBE_LIMIT = 5.0     # one probe window's chance to get its frame
 EXIT_LIMIT = 20.0     # process exit after its window was closed
 PORT_LIMIT = 60.0     # the server port, held by a program outside the test run
 
@@ -364,6 +365,26 @@ class Desktop:
             return "window id" in out
 
         wait_for("openbox to manage the screen", managed, STARTUP_LIMIT)
+        # openbox claims the screen before it frames windows, and a busy one
+        # now and then never frames a window mapped while it starts up. A
+        # desktop's window manager is long up, so wait until a probe window
+        # gets its frame, replacing a probe that stays bare.
+        def frames_windows():
+            out = self.x(["xprop", "-name", "wm-probe", "_NET_FRAME_EXTENTS"], check_rc=False)
+            return "=" in out
+
+        deadline = time.monotonic() + STARTUP_LIMIT
+        while True:
+            probe = self._start("wm-probe", ["xmessage", "-title", "wm-probe", "probe"])
+            try:
+                wait_for("openbox to frame a probe window", frames_windows, PROBE_LIMIT)
+                break
+            except Failure:
+                if time.monotonic() > deadline:
+                    raise
+            finally:
+                probe.kill()
+                probe.wait()
         log("openbox running")
 
     def _start_session_bus(self):
