@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 // Paces the replacements of a text box's whole text to the screen's frame
@@ -19,6 +18,7 @@
 // repaint per frame instead of one each. What is read back is always the
 // latest replacement: MemoText reads the kept one first.
 class PacedMemo : public QObject {
+    Q_OBJECT
 public:
     // The pacer of `memo`, made on first use; it lives as long as the memo.
     static PacedMemo &Of(QPlainTextEdit &memo)
@@ -53,23 +53,12 @@ private:
         frame_.setSingleShot(true);
         frame_.setTimerType(Qt::PreciseTimer);
         connect(&frame_, &QTimer::timeout, this, &PacedMemo::putPending);
-        registry()[&memo] = this;
     }
 
-    ~PacedMemo() override { registry().erase(&memo_); }
-
-    // Text boxes live on the window thread only, and so does this; the box's
-    // text is read on every datagram, where searching its children would show.
-    static std::unordered_map<const QPlainTextEdit *, PacedMemo *> &registry()
-    {
-        static std::unordered_map<const QPlainTextEdit *, PacedMemo *> pacers;
-        return pacers;
-    }
-
+    // The pacer is the box's own child, so it goes with the box.
     static PacedMemo *find(const QPlainTextEdit &memo)
     {
-        auto found = registry().find(&memo);
-        return found == registry().end() ? nullptr : found->second;
+        return memo.findChild<PacedMemo *>(QString(), Qt::FindDirectChildrenOnly);
     }
 
     static int frameMilliseconds(const QWidget &widget)
