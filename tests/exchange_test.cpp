@@ -38,7 +38,7 @@ private:
 // port; the step runs on the listener thread.
 class AnsweringServer {
 public:
-    explicit AnsweringServer(const TextBox &response) : server(noSync), step(wire, events)
+    explicit AnsweringServer(const TextBox &response) : step(wire, events), server(noSync)
     {
         server.ThreadedEvent = true;
         auto binding = std::make_unique<TIdSocketHandle>();
@@ -55,12 +55,14 @@ public:
     std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
 
     NoSynchronizer noSync;
-    TIdUDPServer server;
     WireText wire;
     CountingEventPass events;
     ReceiveAndAnswer step;
     RecordingTextBox shown;
     std::vector<int> senders;  // written by the listener, read after its answers arrived
+    // Last, so it is destroyed first: the listener is joined before anything
+    // its handler uses goes away.
+    TIdUDPServer server;
 };
 
 std::string hex(const char *h)

@@ -119,8 +119,9 @@ TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
             EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         }
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(text, QString::fromUtf8(c.text));
+        }
         // Hangul must render with whatever Korean face stands in for GulimChe.
         EXPECT_TRUE(QFontMetrics(w->font()).inFontUcs4(U'송')) << QFontInfo(w->font()).family().toStdString();
         EXPECT_EQ(QFontInfo(w->font()).pixelSize(), 12);

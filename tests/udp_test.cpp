@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -29,17 +30,18 @@ struct Received {
     int peerPort;
 };
 
-// A server on an ephemeral loopback port that records and echoes what it gets.
+// A server on an ephemeral loopback port that records and echoes what it gets,
+// then runs `afterEcho` (if any) inside the handler.
 class EchoServer {
 public:
-    EchoServer() : server(sync)
+    explicit EchoServer(std::function<void()> afterEcho = {}) : server(sync)
     {
         server.ThreadedEvent = true;
         auto binding = std::make_unique<TIdSocketHandle>();
         binding->IP = "127.0.0.1";
         binding->Port = 0;
         server.Bindings().push_back(std::move(binding));
-        server.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+        server.OnUDPRead = [this, afterEcho](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
             std::string bytes = data.ReadRemaining();
             {
                 std::lock_guard lock(mutex);
@@ -47,6 +49,8 @@ public:
             }
             changed.notify_all();
             b.SendTo(b.PeerIP(), b.PeerPort(), bytes.data(), bytes.size());
+            if (afterEcho)
+                afterEcho();
         };
         server.SetActive(true);
     }
@@ -58,10 +62,12 @@ public:
     }
 
     DirectSynchronizer sync;
-    TIdUDPServer server;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Received> received;
+    // Last, so it is destroyed first: the listener is joined before the
+    // handler's lock, condition and records go away.
+    TIdUDPServer server;
 };
 
 // A client that has sent once to `target`; returns the port it sent from.
@@ -176,12 +182,7 @@ TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)
 
 TEST(Server, AHandlerThatThrowsCostsOnlyItsOwnDatagram)
 {
-    EchoServer echo;
-    auto record = echo.server.OnUDPRead;
-    echo.server.OnUDPRead = [&](TIdUDPServer *s, IdMemoryStream &data, TIdSocketHandle &b) {
-        record(s, data, b);
-        throw std::runtime_error("handler failed");
-    };
+    EchoServer echo([] { throw std::runtime_error("handler failed"); });
     LoopbackPeer peer;
     peer.SendTo(echo.Port(), "one");
     peer.SendTo(echo.Port(), "two");
