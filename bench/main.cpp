@@ -86,13 +86,13 @@ int main(int argc, char **argv)
     }
 
     WireText wire;
-    Payloads payloads(wire.Encode(QStringLiteral("송신 내용 ")));
-    ReferenceServer reference(wire.Encode(form.Memo3Text()));
+    Payloads payloads(wire.Encode(u"송신 내용 "));
+    ReferenceServer reference(wire.Encode(form.Memo3Text().toStdU16String()));
     int loopCpu, senderCpu;
     TwoUsableCpus(loopCpu, senderCpu);
     std::optional<ReferenceServer> apart;
     if (loopCpu >= 0)
-        apart.emplace(wire.Encode(form.Memo3Text()), loopCpu);
+        apart.emplace(wire.Encode(form.Memo3Text().toStdU16String()), loopCpu);
     BenchReport report;
     BenchDriver driver(form, &form.Form(), reference.Port(), payloads,
                        std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(phaseSeconds)),

@@ -1,4 +1,5 @@
 #include "support/Fakes.h"
+#include "support/HostileCp949.h"
 #include "support/LoopbackPeer.h"
 
 #include "../src/exchange/ReceiveAndAnswer.h"
@@ -247,6 +248,18 @@ TEST_F(SendAndAwaitTest, AReplyAfterTheWaitIsTheNextPresssReply)
     auto second = peer.Receive();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->fromPort, first.fromPort);
+}
+
+TEST_F(SendAndAwaitTest, RepliesThatAreNotCp949AreShownMarkedAsASuccess)
+{
+    LoopbackPeer peer;
+    auto first = firstPressTo(peer);
+    for (const auto &c : HostileCp949Cases()) {
+        SCOPED_TRACE(c.name);
+        peer.SendTo(first.fromPort, c.bytes);
+        EXPECT_EQ(press(), Success + c.text);
+        ASSERT_TRUE(peer.Receive());
+    }
 }
 
 TEST_F(SendAndAwaitTest, AnOversizedReplyFailsAndTheNextPressWorksFromTheSamePort)

@@ -1,4 +1,5 @@
 #include "support/EventWait.h"
+#include "support/HostileCp949.h"
 #include "support/LoopbackPeer.h"
 
 #include "../src/Unit1/Unit1.h"
@@ -179,6 +180,23 @@ TEST_F(FormTest, TheServerShowsWhatArrivesAndAnswersItsSender)
     peer.SendTo(ServerPort, hex("bcf6bdc5"));  // "수신"
     ASSERT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == QStringLiteral("수신"); }));
     EXPECT_TRUE(peer.Receive());
+}
+
+TEST_F(FormTest, BytesThatAreNotCp949AreShownMarkedAndStillAnswered)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    auto *memo2 = control<QPlainTextEdit>("Memo2");
+    LoopbackPeer peer;
+    for (const auto &c : HostileCp949Cases()) {
+        SCOPED_TRACE(c.name);
+        peer.SendTo(ServerPort, c.bytes);
+        const QString shown = c.UpToFirstZero();
+        EXPECT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == shown; }))
+            << MemoText(*memo2).toStdString();
+        auto answer = peer.Receive();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
+    }
 }
 
 TEST_F(FormTest, WithThePortTakenTheServerStaysOffAndSendingStillWorks)

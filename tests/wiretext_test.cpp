@@ -1,6 +1,9 @@
+#include "../src/exchange/Cp949Table.h"
 #include "../src/exchange/WireText.h"
 
 #include <gtest/gtest.h>
+
+#include <QByteArray>
 
 namespace {
 
@@ -9,56 +12,92 @@ std::string bytes(const char *hex)
     return QByteArray::fromHex(hex).toStdString();
 }
 
+std::string hexOf(const std::string &s)
+{
+    return QByteArray::fromStdString(s).toHex().toStdString();
+}
+
 } // namespace
 
 TEST(WireText, EncodesWindowTextAsCp949)
 {
     struct Case {
-        const char *text;
+        std::u16string text;
         const char *hex;
     } cases[] = {
-        {"송신 내용\r\n", "bcdbbdc520b3bbbfeb0d0a"},
-        {"응답 내용\r\n", "c0c0b4e420b3bbbfeb0d0a"},
-        {"plain ascii", "706c61696e206173636969"},
-        {"", ""},
-        {"똠방각하", "8c63b9e6b0a2c7cf"},  // beyond EUC-KR, inside CP949
-        {"a😀bกc", "613f623f63"},         // not in CP949: one ? per character
-        {"한\u00A0글", "c7d13fb1db"},
-    };
-    WireText wire;
-    for (const auto &c : cases) {
-        std::string encoded = wire.Encode(QString::fromUtf8(c.text));
-        EXPECT_EQ(QByteArray::fromStdString(encoded).toHex(), QByteArray(c.hex)) << c.text;
-    }
-    EXPECT_EQ(wire.Encode(QStringLiteral("송신 내용\r\n")).size(), 11u);
-}
-
-TEST(WireText, DecodesCp949AndMarksWhatIsNot)
-{
-    struct Case {
-        std::string wire;
-        const char *text;
-    } cases[] = {
-        {bytes("bcdbbdc520b3bbbfeb0d0a"), "송신 내용\r\n"},
-        {bytes("8c63b9e6b0a2c7cf"), "똠방각하"},
-        {"plain", "plain"},
-        {bytes("61ff62"), "a\uFFFDb"},     // 0xFF starts no character
-        {bytes("6180"), "a\uFFFD"},        // lone byte outside the code page
-        {bytes("61bc"), "a\uFFFD"},        // lead byte cut off at the end
-        {bytes("c7d1c7"), "한\uFFFD"},
+        {u"송신 내용\r\n", "bcdbbdc520b3bbbfeb0d0a"},
+        {u"응답 내용\r\n", "c0c0b4e420b3bbbfeb0d0a"},
+        {u"plain ascii", "706c61696e206173636969"},
+        {u"", ""},
+        {u"똠방각하", "8c63b9e6b0a2c7cf"},  // beyond EUC-KR, inside CP949
+        {u"a😀bกc", "613f623f63"},         // not in CP949: one ? per character
+        {u"한\u00A0글", "c7d13fb1db"},
+        {u"\uFFFD", "3f"},                   // the mark itself is not CP949
+        {std::u16string(u"a\xD800" u"b"), "613f62"},  // a lone surrogate
+        {std::u16string(u"\xDC00\xD800"), "3f3f"},    // surrogates in the wrong order are two
     };
     WireText wire;
     for (const auto &c : cases)
-        EXPECT_EQ(wire.Decode(c.wire), QString::fromUtf8(c.text)) << QByteArray::fromStdString(c.wire).toHex().constData();
+        EXPECT_EQ(hexOf(wire.Encode(c.text)), c.hex) << c.hex;
+    EXPECT_EQ(wire.Encode(u"송신 내용\r\n").size(), 11u);
 }
 
-TEST(WireText, KeepsZeroBytesAndRoundTripsKorean)
+TEST(WireText, DecodesCp949AndMarksWhatIsNotWithoutLosingWhatFollows)
+{
+    struct Case {
+        const char *hex;
+        std::u16string text;
+    } cases[] = {
+        {"bcdbbdc520b3bbbfeb0d0a", u"송신 내용\r\n"},
+        {"8c63b9e6b0a2c7cf", u"똠방각하"},
+        {"8141", u"갂"},                // the lowest UHC pair
+        {"706c61696e", u"plain"},
+        {"61ff62", u"a\uFFFDb"},         // 0xFF starts no character
+        {"618062", u"a\uFFFDb"},         // nor does 0x80
+        {"61bc", u"a\uFFFD"},            // a lead byte cut off at the end
+        {"c7d1c7", u"한\uFFFD"},
+        {"c72062", u"\uFFFD b"},         // a lead before a byte that is no trail: the byte stays
+        {"c74162", u"\uFFFDAb"},        // nor is ASCII swallowed where the pair has no character
+        {"c7ff", u"\uFFFD\uFFFD"},       // 0xFF after a lead is a bad byte of its own
+        {"616263a2e8", u"abc\uFFFD"},    // a well-formed pair CP949 has no character for, at the end
+        {"a2e862", u"\uFFFDb"},          // ... and before more text
+        {"c9a1fea1", u"\uFFFD\uFFFD"},   // the user-defined rows map to nothing
+    };
+    WireText wire;
+    for (const auto &c : cases)
+        EXPECT_EQ(wire.Decode(bytes(c.hex)), c.text) << c.hex;
+}
+
+TEST(WireText, KeepsZeroBytesAndRoundTripsEveryCharacterOfTheCodePage)
 {
     WireText wire;
     std::string withZero("a\0b", 3);
-    EXPECT_EQ(wire.Decode(withZero), QString::fromUtf16(u"a\0b", 3));
-    EXPECT_EQ(wire.Encode(QString::fromUtf16(u"a\0b", 3)), withZero);
+    EXPECT_EQ(wire.Decode(withZero), std::u16string(u"a\0b", 3));
+    EXPECT_EQ(wire.Encode(std::u16string(u"a\0b", 3)), withZero);
 
-    QString korean = QStringLiteral("가나다라마바사 아자차카타파하\r\n");
-    EXPECT_EQ(wire.Decode(wire.Encode(korean)), korean);
+    // Every pair CP949 has a character for comes back as the same two bytes.
+    // Of the others, a pair of two upper-half bytes is one mark, and an ASCII
+    // second byte survives its lead's mark.
+    const Cp949Table &table = Cp949Table::Instance();
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x41; trail <= 0xFE; ++trail) {
+            if (!Cp949Table::IsTrail(static_cast<unsigned char>(trail)))
+                continue;
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::u16string text = wire.Decode(pair);
+            if (table.Decode(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)) == 0) {
+                const std::u16string marked = trail < 0x80 ? std::u16string{WireText::Mark, char16_t(trail)}
+                                                           : std::u16string{WireText::Mark};
+                ASSERT_EQ(text, marked) << hexOf(pair);
+                continue;
+            }
+            ++characters;
+            ASSERT_EQ(text.size(), 1u) << hexOf(pair);
+            ASSERT_NE(text[0], WireText::Mark) << hexOf(pair);
+            ASSERT_EQ(wire.Encode(text), pair) << hexOf(pair);
+        }
+    }
+    // Hangul syllables alone are 11,172; with hanja and symbols CP949 has over 17,000.
+    EXPECT_GT(characters, 17000);
 }

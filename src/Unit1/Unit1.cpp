@@ -59,7 +59,7 @@ void TForm1::releaseControls()
 
 void TForm1::FormCreate(QObject *)
 {
-    IdUDPClient1.Host = wire_.Encode(ui->Edit1->text());
+    IdUDPClient1.Host = wire_.Encode(ui->Edit1->text().toStdU16String());
     IdUDPClient1.Port = StrToIntDef(ui->Edit2->text(), DefaultPort);
     IdUDPServer1.DefaultPort = StrToIntDef(ui->Edit3->text(), DefaultPort);
     try {

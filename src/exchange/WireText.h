@@ -1,25 +1,26 @@
 #pragma once
 
-#include <QString>
-
-#include <iconv.h>
 #include <string>
 #include <string_view>
 
-// The one place where window text (Unicode) and wire text (CP949 bytes) meet.
-// Bytes that are not CP949 decode to U+FFFD; characters CP949 cannot hold
-// encode as '?'. Not thread-safe: one instance per thread.
+// The one place where window text (UTF-16) and wire text (CP949 bytes) meet.
+//
+// Decoding: bytes below 0x80 are themselves. A lead byte (0x81-0xFE) and the
+// byte after it are one character where CP949 has one for them. Where it has
+// none, two bytes of 0x81-0xFE still make one pair and become one U+FFFD;
+// otherwise the lead alone becomes U+FFFD and the byte after it is read
+// afresh, so a bad byte never swallows the ASCII text that follows. 0x80, 0xFF
+// and a lead at the very end each become one U+FFFD.
+//
+// Encoding: a character CP949 cannot hold (a surrogate pair counting as one)
+// becomes '?'.
+//
+// Both directions take one pass over the input and never fail.
 class WireText {
 public:
-    WireText();
-    ~WireText();
-    WireText(const WireText &) = delete;
-    WireText &operator=(const WireText &) = delete;
+    static constexpr char16_t Mark = u'\uFFFD';
+    static constexpr char Unencodable = '?';
 
-    std::string Encode(const QString &text);
-    QString Decode(std::string_view bytes);
-
-private:
-    iconv_t toWire_;
-    iconv_t fromWire_;
+    std::string Encode(std::u16string_view text) const;
+    std::u16string Decode(std::string_view bytes) const;
 };
