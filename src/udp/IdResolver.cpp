@@ -1,44 +1,47 @@
 #include "IdResolver.h"
 
 #include "IdException.h"
+#include "IdSystemNameLookup.h"
 
 #include <algorithm>
-#include <cctype>
-#include <memory>
-#include <netdb.h>
 #include <optional>
-#include <sys/socket.h>
+#include <string_view>
 
 namespace {
 
-bool equalsIgnoreCase(const std::string &a, const char *b)
+bool isDigit(char c)
 {
-    std::string_view v(b);
-    return a.size() == v.size()
-           && std::equal(a.begin(), a.end(), v.begin(), [](unsigned char x, unsigned char y) {
-                  return std::tolower(x) == std::tolower(y);
-              });
+    return c >= '0' && c <= '9';
 }
 
-std::optional<in_addr_t> parseDottedQuad(const std::string &text)
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view lower)
+{
+    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+           });
+}
+
+// Exactly four parts of decimal digits, each 0..255, joined by single dots.
+std::optional<in_addr_t> parseDottedQuad(std::string_view text)
 {
     in_addr_t result = 0;
-    int parts = 0;
     std::size_t i = 0;
-    while (parts < 4) {
-        std::size_t start = i;
-        unsigned value = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 4)
-            value = value * 10 + (text[i++] - '0');
-        if (i == start || i - start > 3 || value > 255)
-            return std::nullopt;
-        result = (result << 8) | value;
-        ++parts;
-        if (parts < 4) {
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
             if (i >= text.size() || text[i] != '.')
                 return std::nullopt;
             ++i;
         }
+        const std::size_t start = i;
+        unsigned value = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i) {
+            value = value * 10 + static_cast<unsigned>(text[i] - '0');
+            if (value > 255)
+                return std::nullopt;
+        }
+        if (i == start)
+            return std::nullopt;
+        result = (result << 8) | value;
     }
     if (i != text.size())
         return std::nullopt;
@@ -47,20 +50,19 @@ std::optional<in_addr_t> parseDottedQuad(const std::string &text)
 
 } // namespace
 
-in_addr_t IdResolveHost(const std::string &host)
+in_addr_t IdResolveHost(const std::string &host, IdNameLookup &lookup)
 {
-    if (equalsIgnoreCase(host, "localhost"))
+    if (equalsIgnoreAsciiCase(host, "localhost"))
         return INADDR_LOOPBACK;
     if (auto quad = parseDottedQuad(host))
         return *quad;
+    if (auto found = lookup.FirstIPv4(host))
+        return *found;
+    throw EIdHostNotFound("host not found: " + host);
+}
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *found = nullptr;
-    int rc = host.empty() ? EAI_NONAME : ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (rc != 0 || found == nullptr)
-        throw EIdHostNotFound("host not found: " + host);
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, ::freeaddrinfo);
-    return ntohl(reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
+in_addr_t IdResolveHost(const std::string &host)
+{
+    IdSystemNameLookup system;
+    return IdResolveHost(host, system);
 }
