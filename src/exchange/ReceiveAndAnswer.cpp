@@ -5,7 +5,7 @@
 #include "TextBox.h"
 #include "WireText.h"
 
-ReceiveAndAnswer::ReceiveAndAnswer(WireText &wire, EventPass &events) : wire_(wire), events_(events)
+ReceiveAndAnswer::ReceiveAndAnswer(const WireText &wire, EventPass &events) : wire_(wire), events_(events)
 {
 }
 

@@ -15,10 +15,10 @@ class ReceiveAndAnswer {
 public:
     static constexpr std::size_t MinimumLength = 3;
 
-    ReceiveAndAnswer(WireText &wire, EventPass &events);
+    ReceiveAndAnswer(const WireText &wire, EventPass &events);
     void Run(std::string_view datagram, TextBox &shown, const TextBox &response, AnswerEndpoint &sender);
 
 private:
-    WireText &wire_;
+    const WireText &wire_;
     EventPass &events_;
 };

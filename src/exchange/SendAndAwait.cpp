@@ -6,7 +6,7 @@
 #include "TextBox.h"
 #include "WireText.h"
 
-SendAndAwait::SendAndAwait(WireText &wire, EventPass &events, Notice &notice)
+SendAndAwait::SendAndAwait(const WireText &wire, EventPass &events, Notice &notice)
     : wire_(wire), events_(events), notice_(notice)
 {
 }

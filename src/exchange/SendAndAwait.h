@@ -12,11 +12,11 @@ class SendAndAwait {
 public:
     static constexpr int ReplyWaitMs = 100;
 
-    SendAndAwait(WireText &wire, EventPass &events, Notice &notice);
+    SendAndAwait(const WireText &wire, EventPass &events, Notice &notice);
     void Run(const TextBox &source, ClientEndpoint &client);
 
 private:
-    WireText &wire_;
+    const WireText &wire_;
     EventPass &events_;
     Notice &notice_;
 };
