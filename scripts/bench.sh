@@ -36,6 +36,8 @@ done
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 
+build/bench/wiretext_bench
+echo
 QT_QPA_PLATFORM=xcb build/bench/udptester_bench "$@"
 echo
 /usr/bin/python3 -B bench/process/process_bench.py --udptester build/udptester
