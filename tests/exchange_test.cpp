@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -262,19 +263,34 @@ TEST_F(SendAndAwaitTest, RepliesThatAreNotCp949AreShownMarkedAsASuccess)
     }
 }
 
-TEST_F(SendAndAwaitTest, AnOversizedReplyFailsAndTheNextPressWorksFromTheSamePort)
+TEST_F(SendAndAwaitTest, AFailedReceiveFailsOnlyItsPressAndTheNextWorksFromTheSamePort)
 {
     LoopbackPeer peer;
     auto first = firstPressTo(peer);
-
-    peer.SendTo(first.fromPort, std::string(8193, 'x'));
-    EXPECT_EQ(press(), Failure);
-    peer.SendTo(first.fromPort, "ok!");
-    EXPECT_EQ(press(), Success + QStringLiteral("ok!"));
-    for (int i = 0; i < 2; ++i) {
-        auto again = peer.Receive();
-        ASSERT_TRUE(again);
-        EXPECT_EQ(again->fromPort, first.fromPort);
+    const std::uint16_t deadPort = LoopbackPeer().Port();  // nothing listens there once it is gone
+    struct Case {
+        const char *name;
+        std::function<void()> spoil;
+        int sentToPeer;
+    } cases[] = {
+        {"oversized reply", [&] { peer.SendTo(first.fromPort, std::string(8193, 'x')); }, 2},
+        {"datagram refused by the target", [&] { target(deadPort); }, 1},
+        {"refused again", [&] { target(deadPort); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        EXPECT_EQ(press(), Failure);
+        target(peer.Port());
+        peer.SendTo(first.fromPort, "ok!");
+        EXPECT_EQ(press(), Success + QStringLiteral("ok!"));
+        EXPECT_EQ(press(), Success) << "a refusal fails one receive only";
+        for (int i = 0; i < c.sentToPeer + 1; ++i) {
+            auto again = peer.Receive();
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->fromPort, first.fromPort);
+        }
+        EXPECT_FALSE(peer.Receive(0));
     }
 }
 

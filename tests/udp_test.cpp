@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <poll.h>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -374,6 +375,47 @@ TEST(Client, OversizedReplyThrowsAndTheNextReceiveWorks)
     EXPECT_EQ(client.ReceiveString(100), std::string(8192, 's'));
 }
 
+TEST(Client, EachRefusalFailsExactlyOneLaterReceiveAndLaterWaitsStillWait)
+{
+    using Clock = std::chrono::steady_clock;
+    auto expectRefused = [](TIdUDPClient &client) {
+        try {
+            client.ReceiveString(1000);
+            ADD_FAILURE() << "the receive did not fail";
+        } catch (const EIdSocketError &error) {
+            EXPECT_EQ(error.LastError(), ECONNREFUSED);
+        }
+    };
+    const std::uint16_t deadPort = LoopbackPeer().Port();  // nothing listens there once it is gone
+    LoopbackPeer live;
+    TIdUDPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = deadPort;
+    client.Send("refused");
+    const std::uint16_t localPort = client.LocalAddress().port;
+    client.Send("refused too");
+    expectRefused(client);
+    expectRefused(client);
+
+    // A refusal that arrives before the next send is still the next receive's.
+    client.Send("refused once more");
+    pollfd refusal{client.Socket().Handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&refusal, 1, 5000), 1);
+    ASSERT_EQ(refusal.revents, POLLERR);
+    client.Port = live.Port();
+    client.Send("alive");
+    auto sent = live.Receive();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->fromPort, localPort);
+    live.SendTo(localPort, "back");
+    expectRefused(client);
+    EXPECT_EQ(client.ReceiveString(1000), "back");
+
+    const auto start = Clock::now();
+    EXPECT_EQ(client.ReceiveString(50), "");
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50)) << "the wait returned at once";
+}
+
 TEST(Client, SendFailuresThrow)
 {
     TIdUDPClient client;
@@ -389,4 +431,6 @@ TEST(Client, SendFailuresThrow)
 
     client.Port = 9;
     EXPECT_THROW(client.Send(std::string(70000, 'x')), EIdSocketError);
+    // A send that failed leaves nothing behind for the next receive.
+    EXPECT_EQ(client.ReceiveString(20), "");
 }

@@ -4,8 +4,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/errqueue.h>
+#endif
 
 std::string IdPeer::AddressText() const
 {
@@ -65,6 +70,12 @@ void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size)
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(to.address);
     sa.sin_port = htons(to.port);
+    if (reportsRefusals_) {
+        // A refusal is the next receive's to report, not this send's.
+        int pending = 0;
+        socklen_t len = sizeof pending;
+        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len);
+    }
     ssize_t sent;
     do
         sent = ::sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
@@ -84,8 +95,12 @@ std::size_t IdUdpSocket::ReceiveFrom(void *buffer, std::size_t capacity, IdPeer 
     do
         got = ::recvfrom(fd_, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr *>(&sa), &len);
     while (got < 0 && errno == EINTR);
-    if (got < 0)
-        throw EIdSocketError("recvfrom", errno);
+    if (got < 0) {
+        const int error = errno;
+        // The failure has reported the refusal; its queued copy must not fail another receive.
+        dropQueuedError();
+        throw EIdSocketError("recvfrom", error);
+    }
     if (static_cast<std::size_t>(got) > capacity)
         throw EIdPacketTooLarge("datagram of " + std::to_string(got) + " bytes exceeds buffer of "
                                 + std::to_string(capacity));
@@ -98,3 +113,63 @@ void IdUdpSocket::Shutdown()
     // An unconnected UDP socket answers ENOTCONN but still wakes its waiters.
     ::shutdown(fd_, SHUT_RDWR);
 }
+
+// Linux reports ICMP errors on an unconnected UDP socket only with
+// IP_RECVERR, as a pending socket error plus an entry in the socket's error
+// queue; an entry left queued would make every later wait return at once.
+#if defined(__linux__)
+void IdUdpSocket::ReportRefusals()
+{
+    int on = 1;
+    if (::setsockopt(fd_, SOL_IP, IP_RECVERR, &on, sizeof on) != 0)
+        throw EIdSocketError("setsockopt", errno);
+    reportsRefusals_ = true;
+}
+
+void IdUdpSocket::ThrowQueuedRefusal()
+{
+    for (;;) {
+        char data[1];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(sock_extended_err) + sizeof(sockaddr_in))];
+        iovec io{data, sizeof data};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            break;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error;
+            std::memcpy(&error, CMSG_DATA(c), sizeof error);
+            if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_errno != 0)
+                throw EIdSocketError("recvfrom", static_cast<int>(error.ee_errno));
+        }
+    }
+    // Nothing queued: a bare pending error still fails this receive, and
+    // reading it clears it so the next wait does not wake for it again.
+    int pending = 0;
+    socklen_t len = sizeof pending;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len) == 0 && pending != 0)
+        throw EIdSocketError("recvfrom", pending);
+}
+
+void IdUdpSocket::dropQueuedError()
+{
+    if (!reportsRefusals_)
+        return;
+    char data[1];
+    iovec io{data, sizeof data};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    ::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+}
+#else
+// Windows reports a refusal as the failure of the next recvfrom by itself.
+void IdUdpSocket::ReportRefusals() {}
+void IdUdpSocket::ThrowQueuedRefusal() {}
+void IdUdpSocket::dropQueuedError() {}
+#endif

@@ -34,6 +34,13 @@ public:
     // holds makes this fail instead of silently splitting the traffic.
     void Bind(in_addr_t address, std::uint16_t port);
     void SetBroadcast(bool enabled);
+    // From now on a refusal of an earlier datagram by its receiver (ICMP
+    // port or host unreachable) fails exactly one later receive, as Windows
+    // reports it; sends are not failed by it.
+    void ReportRefusals();
+    // Throws the oldest refusal waiting on the socket, if any; other queued
+    // errors are dropped. Call when a wait reports an error on the socket.
+    void ThrowQueuedRefusal();
     IdPeer LocalAddress() const;
 
     void SendTo(const IdPeer &to, const void *data, std::size_t size);
@@ -47,5 +54,8 @@ public:
     void Shutdown();
 
 private:
+    void dropQueuedError();
+
     int fd_;
+    bool reportsRefusals_ = false;
 };

@@ -12,6 +12,7 @@ IdUdpSocket &TIdUDPClient::Socket()
     if (!socket_) {
         auto socket = std::make_unique<IdUdpSocket>();
         socket->SetBroadcast(BroadcastEnabled);
+        socket->ReportRefusals();
         socket_ = std::move(socket);
     }
     return *socket_;
@@ -40,7 +41,9 @@ std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
         int ready = ::poll(fds, hook ? 2 : 1, wait);
         if (ready < 0 && errno != EINTR)
             throw EIdSocketError("poll", errno);
-        if (fds[0].revents != 0) {
+        if (fds[0].revents & POLLERR)
+            socket.ThrowQueuedRefusal();
+        if (fds[0].revents & ~POLLERR) {
             std::string reply(BufferSize, '\0');
             IdPeer from;
             reply.resize(socket.ReceiveFrom(reply.data(), reply.size(), from));

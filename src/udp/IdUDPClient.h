@@ -28,9 +28,9 @@ public:
 
     bool HandleAllocated() const { return socket_ != nullptr; }
     IdPeer LocalAddress() const { return socket_->LocalAddress(); }
-
-private:
+    // The client's socket, opened here if no send has opened it yet.
     IdUdpSocket &Socket();
 
+private:
     std::unique_ptr<IdUdpSocket> socket_;
 };
