@@ -24,9 +24,9 @@ void require(bool holds)
 
 class Box : public TextBox {
 public:
-    explicit Box(QString text = {}) : text_(std::move(text)) {}
-    QString Text() const override { return text_; }
-    void SetText(const QString &text) override
+    explicit Box(std::u16string text = {}) : text_(std::move(text)) {}
+    std::u16string Text() const override { return text_; }
+    void SetText(const std::u16string &text) override
     {
         text_ = text;
         ++writes;
@@ -34,7 +34,7 @@ public:
     int writes = 0;
 
 private:
-    QString text_;
+    std::u16string text_;
 };
 
 class Sender : public AnswerEndpoint {
@@ -53,8 +53,8 @@ void receive(std::string_view datagram)
     const WireText wire;
     Passes events;
     ReceiveAndAnswer step(wire, events);
-    Box shown(QStringLiteral("수신 내용\r\n"));
-    const Box response(QStringLiteral("응답 내용\r\n"));
+    Box shown(u"수신 내용\r\n");
+    const Box response(u"응답 내용\r\n");
     Sender sender;
     step.Run(datagram, shown, response, sender);
 
@@ -63,8 +63,8 @@ void receive(std::string_view datagram)
         return;
     }
     require(shown.writes == 1);
-    require(static_cast<std::size_t>(shown.Text().size()) <= datagram.size());
-    require(!shown.Text().contains(QChar(0)));
+    require(shown.Text().size() <= datagram.size());
+    require(shown.Text().find(u'\0') == std::u16string::npos);
     require(sender.answers.size() == 1);
     require(sender.answers[0] == "\xc0\xc0\xb4\xe4 \xb3\xbb\xbf\xeb\r\n");
 }

@@ -1,5 +1,6 @@
 #include "support/Fakes.h"
 #include "support/HostileCp949.h"
+#include "support/Hex.h"
 #include "support/LoopbackPeer.h"
 
 #include "../src/exchange/ReceiveAndAnswer.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-const QString Success = QStringLiteral("송신을 성공했습니다\n응답 내용 : ");
-const QString Failure = QStringLiteral("송신을 실패했습니다");
+const std::u16string Success = u"송신을 성공했습니다\n응답 내용 : ";
+const std::u16string Failure = u"송신을 실패했습니다";
 
 class NoSynchronizer : public IdSynchronizer {
 public:
@@ -29,8 +30,12 @@ public:
 // many answers came before it.
 class NumberedResponse : public TextBox {
 public:
-    QString Text() const override { return QStringLiteral("answer %1").arg(++reads_); }
-    void SetText(const QString &) override {}
+    std::u16string Text() const override
+    {
+        const std::string text = "answer " + std::to_string(++reads_);
+        return std::u16string(text.begin(), text.end());
+    }
+    void SetText(const std::u16string &) override {}
 
 private:
     mutable std::atomic<int> reads_{0};
@@ -67,11 +72,6 @@ public:
     TIdUDPServer server;
 };
 
-std::string hex(const char *h)
-{
-    return QByteArray::fromHex(h).toStdString();
-}
-
 } // namespace
 
 TEST(ReceiveAndAnswer, ShowsDatagramsOfThreeBytesOrMoreAndAnswersEachOnce)
@@ -79,19 +79,19 @@ TEST(ReceiveAndAnswer, ShowsDatagramsOfThreeBytesOrMoreAndAnswersEachOnce)
     struct Case {
         const char *name;
         std::string datagram;
-        std::optional<QString> shown;  // nothing: ignored, and not answered
+        std::optional<std::u16string> shown;  // nothing: ignored, and not answered
     } cases[] = {
         {"empty", "", std::nullopt},
         {"one byte", "a", std::nullopt},
         {"two bytes", "ab", std::nullopt},
-        {"three bytes", "abc", QStringLiteral("abc")},
-        {"zero as third of five", std::string("ab\0de", 5), QStringLiteral("ab")},
-        {"zero first", std::string("\0abc", 4), QString()},
-        {"bare LF", "one\ntwo\n", QStringLiteral("one\ntwo\n")},
-        {"CP949 Hangul", hex("bcdbbdc520b3bbbfeb0d0a"), QStringLiteral("송신 내용\r\n")},
-        {"not CP949", hex("41ff80c7"), QStringLiteral("A\uFFFD\uFFFD\uFFFD")},
-        {"markup", "<i>x</i>", QStringLiteral("<i>x</i>")},
-        {"largest", std::string(8192, 'L'), QString(8192, QLatin1Char('L'))},
+        {"three bytes", "abc", u"abc"},
+        {"zero as third of five", std::string("ab\0de", 5), u"ab"},
+        {"zero first", std::string("\0abc", 4), u""},
+        {"bare LF", "one\ntwo\n", u"one\ntwo\n"},
+        {"CP949 Hangul", hex("bcdbbdc520b3bbbfeb0d0a"), u"송신 내용\r\n"},
+        {"not CP949", hex("41ff80c7"), u"A\uFFFD\uFFFD\uFFFD"},
+        {"markup", "<i>x</i>", u"<i>x</i>"},
+        {"largest", std::string(8192, 'L'), std::u16string(8192, u'L')},
         {"too large", std::string(8193, 'T'), std::nullopt},
     };
 
@@ -115,18 +115,19 @@ TEST(ReceiveAndAnswer, ShowsDatagramsOfThreeBytesOrMoreAndAnswersEachOnce)
         EXPECT_EQ(last->bytes, "answer " + std::to_string(answers));
         EXPECT_EQ(last->fromPort, server.Port());
 
-        QStringList writes = server.shown.Writes().mid(writesBefore);
-        QStringList expected;
+        const auto all = server.shown.Writes();
+        std::vector<std::u16string> writes(all.begin() + writesBefore, all.end());
+        std::vector<std::u16string> expected;
         if (c.shown)
-            expected << *c.shown;
-        expected << QStringLiteral("sentinel");
+            expected.push_back(*c.shown);
+        expected.push_back(u"sentinel");
         EXPECT_EQ(writes, expected);
     }
 }
 
 TEST(ReceiveAndAnswer, AnswersWithTheResponseAsItIsAtThatMoment)
 {
-    RecordingTextBox response(QStringLiteral("응답 내용\r\n"));
+    RecordingTextBox response(u"응답 내용\r\n");
     AnsweringServer server(response);
     LoopbackPeer peer;
 
@@ -135,13 +136,13 @@ TEST(ReceiveAndAnswer, AnswersWithTheResponseAsItIsAtThatMoment)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
 
-    response.SetText(QStringLiteral("바뀜"));
+    response.SetText(u"바뀜");
     peer.SendTo(server.Port(), "second");
     auto second = peer.Receive();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->bytes, hex("b9d9b2f1"));
 
-    response.SetText(QString());
+    response.SetText(u"");
     peer.SendTo(server.Port(), "third");
     auto third = peer.Receive();
     ASSERT_TRUE(third);
@@ -172,7 +173,7 @@ TEST(ReceiveAndAnswer, EachSenderGetsItsOwnAnswerAndADeafSenderStopsNobody)
     EXPECT_EQ(toB->bytes, "answer 4");
     EXPECT_FALSE(a.Receive(0));
     EXPECT_FALSE(b.Receive(0));
-    EXPECT_EQ(server.shown.Writes(), QStringList({"deaf", "gone", "from a", "from b"}));
+    EXPECT_EQ(server.shown.Writes(), std::vector<std::u16string>({u"deaf", u"gone", u"from a", u"from b"}));
     EXPECT_EQ(server.senders, std::vector<int>({server.senders[0], server.senders[0], a.Port(), b.Port()}));
 }
 
@@ -194,11 +195,15 @@ protected:
             throw std::runtime_error("the first press sent nothing");
         return *first;
     }
-    QString press()
+    std::u16string press()
     {
         UdpClientEndpoint endpoint(client, nullptr);
         step.Run(memo1, endpoint);
-        return notice.shown.isEmpty() ? QString() : notice.shown.takeLast();
+        if (notice.shown.empty())
+            return {};
+        std::u16string last = notice.shown.back();
+        notice.shown.pop_back();
+        return last;
     }
 
     TIdUDPClient client;
@@ -206,18 +211,18 @@ protected:
     CountingEventPass events;
     RecordingNotice notice;
     SendAndAwait step{wire, events, notice};
-    RecordingTextBox memo1{QStringLiteral("송신 내용\r\n")};
+    RecordingTextBox memo1{u"송신 내용\r\n"};
 };
 
 TEST_F(SendAndAwaitTest, ReportsTheAnswerOfAnAnsweringServerOnEveryPress)
 {
-    RecordingTextBox response(QStringLiteral("응답 내용\r\n"));
+    RecordingTextBox response(u"응답 내용\r\n");
     AnsweringServer server(response);
     target(server.Port());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(press(), Success + QStringLiteral("응답 내용\r\n"));
+        EXPECT_EQ(press(), Success + u"응답 내용\r\n");
     EXPECT_EQ(events.passes, 5);
-    EXPECT_EQ(server.shown.Writes(), QStringList(5, QStringLiteral("송신 내용\r\n")));
+    EXPECT_EQ(server.shown.Writes(), std::vector<std::u16string>(5, u"송신 내용\r\n"));
     ASSERT_EQ(server.senders.size(), 5u);
     EXPECT_EQ(std::count(server.senders.begin(), server.senders.end(), server.senders[0]), 5);
 }
@@ -231,7 +236,7 @@ TEST_F(SendAndAwaitTest, SendsTheExactBytesAndTakesSilenceAsAnEmptyReply)
     ASSERT_TRUE(got);
     EXPECT_EQ(got->bytes, hex("bcdbbdc520b3bbbfeb0d0a"));
 
-    memo1.SetText(QString());
+    memo1.SetText(u"");
     EXPECT_EQ(press(), Success);
     auto empty = peer.Receive();
     ASSERT_TRUE(empty);
@@ -245,7 +250,7 @@ TEST_F(SendAndAwaitTest, AReplyAfterTheWaitIsTheNextPresssReply)
     auto first = firstPressTo(peer);
     peer.SendTo(first.fromPort, hex("b4cac0ba"));  // "늦은"
 
-    EXPECT_EQ(press(), Success + QStringLiteral("늦은"));
+    EXPECT_EQ(press(), Success + u"늦은");
     auto second = peer.Receive();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->fromPort, first.fromPort);
@@ -283,7 +288,7 @@ TEST_F(SendAndAwaitTest, AFailedReceiveFailsOnlyItsPressAndTheNextWorksFromTheSa
         EXPECT_EQ(press(), Failure);
         target(peer.Port());
         peer.SendTo(first.fromPort, "ok!");
-        EXPECT_EQ(press(), Success + QStringLiteral("ok!"));
+        EXPECT_EQ(press(), Success + u"ok!");
         EXPECT_EQ(press(), Success) << "a refusal fails one receive only";
         for (int i = 0; i < c.sentToPeer + 1; ++i) {
             auto again = peer.Receive();
@@ -311,7 +316,7 @@ TEST_F(SendAndAwaitTest, TargetsThatCannotBeReachedFail)
         client.Port = c.port;
         EXPECT_EQ(press(), Failure) << c.host << ":" << c.port;
     }
-    memo1.SetText(QString(70000, QLatin1Char('x')));
+    memo1.SetText(std::u16string(70000, u'x'));
     target(peer.Port());
     EXPECT_EQ(press(), Failure);
     EXPECT_FALSE(peer.Receive(0));

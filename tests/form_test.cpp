@@ -41,11 +41,6 @@ int receiveQueue(std::uint16_t port)
     return -1;
 }
 
-std::string hex(const char *h)
-{
-    return QByteArray::fromHex(h).toStdString();
-}
-
 class FormTest : public ::testing::Test {
 protected:
     template <typename T>
@@ -190,7 +185,7 @@ TEST_F(FormTest, BytesThatAreNotCp949AreShownMarkedAndStillAnswered)
     for (const auto &c : HostileCp949Cases()) {
         SCOPED_TRACE(c.name);
         peer.SendTo(ServerPort, c.bytes);
-        const QString shown = c.UpToFirstZero();
+        const QString shown = QString::fromStdU16String(c.UpToFirstZero());
         EXPECT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == shown; }))
             << MemoText(*memo2).toStdString();
         auto answer = peer.Receive();

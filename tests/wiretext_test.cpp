@@ -1,20 +1,21 @@
 #include "../src/exchange/Cp949Table.h"
 #include "../src/exchange/WireText.h"
 
-#include <gtest/gtest.h>
+#include "support/Hex.h"
 
-#include <QByteArray>
+#include <gtest/gtest.h>
 
 namespace {
 
-std::string bytes(const char *hex)
-{
-    return QByteArray::fromHex(hex).toStdString();
-}
-
 std::string hexOf(const std::string &s)
 {
-    return QByteArray::fromStdString(s).toHex().toStdString();
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
 }
 
 } // namespace
@@ -65,7 +66,7 @@ TEST(WireText, DecodesCp949AndMarksWhatIsNotWithoutLosingWhatFollows)
     };
     WireText wire;
     for (const auto &c : cases)
-        EXPECT_EQ(wire.Decode(bytes(c.hex)), c.text) << c.hex;
+        EXPECT_EQ(wire.Decode(hex(c.hex)), c.text) << c.hex;
 }
 
 TEST(WireText, KeepsZeroBytesAndRoundTripsEveryCharacterOfTheCodePage)

@@ -7,7 +7,7 @@
 class FormNotice : public Notice {
 public:
     explicit FormNotice(MessageBoxService &boxes) : boxes_(boxes) {}
-    void Show(const QString &text) override { boxes_.Show(text); }
+    void Show(const std::u16string &text) override { boxes_.Show(QString::fromStdU16String(text)); }
 
 private:
     MessageBoxService &boxes_;

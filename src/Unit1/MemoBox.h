@@ -9,8 +9,8 @@
 class MemoBox : public TextBox {
 public:
     explicit MemoBox(QPlainTextEdit &memo) : memo_(memo) {}
-    QString Text() const override { return MemoText(memo_); }
-    void SetText(const QString &text) override { SetMemoText(memo_, text); }
+    std::u16string Text() const override { return MemoText(memo_).toStdU16String(); }
+    void SetText(const std::u16string &text) override { SetMemoText(memo_, QString::fromStdU16String(text)); }
 
 private:
     QPlainTextEdit &memo_;

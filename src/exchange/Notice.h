@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 // Tells the user something and returns once it has been confirmed.
 class Notice {
 public:
     virtual ~Notice() = default;
-    virtual void Show(const QString &text) = 0;
+    virtual void Show(const std::u16string &text) = 0;
 };

@@ -14,7 +14,7 @@ void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const Text
 {
     if (datagram.size() < MinimumLength)
         return;
-    shown.SetText(QString::fromStdU16String(wire_.Decode(datagram.substr(0, datagram.find('\0')))));
-    sender.Answer(wire_.Encode(response.Text().toStdU16String()));
+    shown.SetText(wire_.Decode(datagram.substr(0, datagram.find('\0'))));
+    sender.Answer(wire_.Encode(response.Text()));
     events_.ProcessMessages();
 }

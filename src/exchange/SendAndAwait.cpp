@@ -14,12 +14,12 @@ SendAndAwait::SendAndAwait(const WireText &wire, EventPass &events, Notice &noti
 void SendAndAwait::Run(const TextBox &source, ClientEndpoint &client)
 {
     try {
-        client.Send(wire_.Encode(source.Text().toStdU16String()));
+        client.Send(wire_.Encode(source.Text()));
         events_.ProcessMessages();
         std::string reply = client.Receive(ReplyWaitMs);
-        notice_.Show(QStringLiteral("송신을 성공했습니다\n응답 내용 : ") + QString::fromStdU16String(wire_.Decode(reply)));
+        notice_.Show(u"송신을 성공했습니다\n응답 내용 : " + wire_.Decode(reply));
     } catch (...) {
         // The user gets one fixed message; what failed is not theirs to read.
-        notice_.Show(QStringLiteral("송신을 실패했습니다"));
+        notice_.Show(u"송신을 실패했습니다");
     }
 }

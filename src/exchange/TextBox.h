@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 // A text box as the exchange steps see it: its whole text, lines joined with CR LF.
 class TextBox {
 public:
     virtual ~TextBox() = default;
-    virtual QString Text() const = 0;
-    virtual void SetText(const QString &text) = 0;
+    virtual std::u16string Text() const = 0;
+    virtual void SetText(const std::u16string &text) = 0;
 };

@@ -4,28 +4,28 @@
 #include "../../src/exchange/Notice.h"
 #include "../../src/exchange/TextBox.h"
 
-#include <QStringList>
-
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // A text box that remembers every replacement; safe to read from the test
 // thread while a listener thread writes.
 class RecordingTextBox : public TextBox {
 public:
-    explicit RecordingTextBox(QString text = {}) : text_(std::move(text)) {}
-    QString Text() const override
+    explicit RecordingTextBox(std::u16string text = {}) : text_(std::move(text)) {}
+    std::u16string Text() const override
     {
         std::lock_guard lock(mutex_);
         return text_;
     }
-    void SetText(const QString &text) override
+    void SetText(const std::u16string &text) override
     {
         std::lock_guard lock(mutex_);
         text_ = text;
-        writes_.append(text);
+        writes_.push_back(text);
     }
-    QStringList Writes() const
+    std::vector<std::u16string> Writes() const
     {
         std::lock_guard lock(mutex_);
         return writes_;
@@ -33,8 +33,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    QString text_;
-    QStringList writes_;
+    std::u16string text_;
+    std::vector<std::u16string> writes_;
 };
 
 class CountingEventPass : public EventPass {
@@ -45,6 +45,6 @@ public:
 
 class RecordingNotice : public Notice {
 public:
-    void Show(const QString &text) override { shown.append(text); }
-    QStringList shown;
+    void Show(const std::u16string &text) override { shown.push_back(text); }
+    std::vector<std::u16string> shown;
 };
