@@ -3,95 +3,122 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
-constexpr int WatchIntervalMs = 20;
-constexpr int WatchChecks = 500;  // ten seconds: a busy window manager may frame late
 constexpr int MaxFrameMargin = 200;
-// The window manager may still undo a placement it seemed to take; only a
-// frame that stays put this many checks counts as settled.
-constexpr int SettledChecks = 10;
+
+bool framed(QMargins m)
+{
+    // Half-applied geometry while the window manager works gives nonsense.
+    for (int side : {m.left(), m.top(), m.right(), m.bottom()})
+        if (side < 0 || side > MaxFrameMargin)
+            return false;
+    return !m.isNull();
+}
 
 } // namespace
 
 FormPlacement::FormPlacement(QWidget *window, QSize outerSize)
     : QObject(window), window_(window), outerSize_(outerSize)
 {
+    QRect children = window->childrenRect();
+    minimumClient_ = QSize(children.right() + 1, children.bottom() + 1);
+    window->setMinimumSize(minimumClient_);
     window->installEventFilter(this);
-    watch_.setInterval(WatchIntervalMs);
-    connect(&watch_, &QTimer::timeout, this, &FormPlacement::checkFrame);
 }
+
+FormPlacement::~FormPlacement() = default;
 
 bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != window_)
+    if (watched != window_ || phase_ == Phase::Done)
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::Show && !shown_) {
-        shown_ = true;
-        place(QSize(0, 0));
-        startWatch();
-    } else if (shown_ && !watch_.isActive()
-               && (event->type() == QEvent::Move || event->type() == QEvent::Resize
-                   || event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate)) {
-        // A window manager that starts, restarts or adopts the window late
-        // gives it a new frame; the user moving or resizing it does not.
-        QSize margins = window_->frameGeometry().size() - window_->geometry().size();
-        if (sane(margins) && margins != placedMargins_)
-            startWatch();
+    switch (event->type()) {
+    case QEvent::Show:
+        if (phase_ == Phase::Hidden)
+            start();
+        break;
+    case QEvent::WindowStateChange:
+        // Maximised, minimised or full screen by the user or the window manager.
+        if (window_->windowState() != Qt::WindowNoState)
+            finish();
+        break;
+    case QEvent::Resize:
+        // A size we did not ask for is the user's or the window manager's
+        // choice. Moves tell nothing: framing a window may shift its inside.
+        if (phase_ == Phase::AwaitingFrame && window_->size() != requestedClient_)
+            finish();
+        else
+            checkFrame();
+        break;
+    case QEvent::Move:
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+        checkFrame();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-void FormPlacement::startWatch()
+void FormPlacement::start()
 {
-    checksLeft_ = WatchChecks;
-    settled_ = 0;
-    watch_.start();
+    phase_ = Phase::AwaitingFrame;
+    // The window manager says when it has framed the window; its answer is
+    // taken in the event loop, not inside the platform's event dispatch.
+    extents_ = std::make_unique<X11FrameExtents>(window_->windowHandle(), [this] {
+        QMetaObject::invokeMethod(this, &FormPlacement::checkFrame, Qt::QueuedConnection);
+    });
+    place(margins());  // the best frame known, usually none before the window is mapped
+    checkFrame();
 }
 
-bool FormPlacement::sane(QSize margins)
+QMargins FormPlacement::margins() const
 {
-    // Half-applied geometry while the window manager works gives nonsense.
-    return margins.width() >= 0 && margins.height() >= 0 && margins.width() <= MaxFrameMargin
-           && margins.height() <= MaxFrameMargin;
+    if (auto told = extents_ ? extents_->Read() : std::nullopt)
+        return *told;
+    // Elsewhere the platform window knows its frame (Wayland: its own
+    // decorations, if any, from the start).
+    QWindow *handle = window_->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 void FormPlacement::checkFrame()
 {
-    if (--checksLeft_ <= 0)
-        watch_.stop();
-    QSize margins = window_->frameGeometry().size() - window_->geometry().size();
-    if (!sane(margins))
+    if (phase_ != Phase::AwaitingFrame)
         return;
-    if (window_->frameGeometry() == target(margins)) {
-        if (!margins.isNull() && ++settled_ >= SettledChecks)
-            watch_.stop();  // decorated and where it belongs
-        return;
+    QMargins m = margins();
+    if (framed(m)) {
+        place(m);
+        finish();
     }
-    settled_ = 0;
-    place(margins);
 }
 
-QRect FormPlacement::target(QSize margins) const
+void FormPlacement::finish()
 {
-    QRect children = window_->childrenRect();
-    QSize needed(children.right() + 1, children.bottom() + 1);
-    QSize outer = outerSize_.expandedTo(needed + margins);
+    phase_ = Phase::Done;
+    extents_.reset();
+    window_->removeEventFilter(this);
+}
+
+QRect FormPlacement::target(QMargins margins) const
+{
+    QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize outer = outerSize_.expandedTo(minimumClient_ + frame);
     QRect area = window_->screen() ? window_->screen()->availableGeometry() : QRect(QPoint(), outer);
     return QRect(area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2),
                  outer);
 }
 
-void FormPlacement::place(QSize margins)
+void FormPlacement::place(QMargins margins)
 {
-    placedMargins_ = margins;
-    QRect frame = target(margins);
-    QSize client = frame.size() - margins;
-    if (window_->size() != client)
-        window_->resize(client);
-    // Correct by what the last move actually achieved, whatever the window
-    // manager's idea of the reference point.
-    QPoint off = window_->frameGeometry().topLeft() - window_->pos();
-    window_->move(frame.topLeft() - off);
+    QRect client = target(margins).marginsRemoved(margins);
+    requestedClient_ = client.size();
+    // The inside in screen coordinates; the platform turns it into what
+    // the window manager expects for the window's gravity. Where clients
+    // cannot place themselves (Wayland) only the size takes effect.
+    window_->setGeometry(client);
 }

@@ -1,37 +1,43 @@
 #pragma once
 
+#include "X11FrameExtents.h"
+
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
+
+#include <memory>
 
 class QWidget;
 
-// Gives a top-level window its designed outer size as far as the window
-// manager's frame allows, never cutting off a child, and centres it on the
-// screen when it is first shown. The frame is only known once the window
-// manager has decorated the window, which may come late and without any
-// event, so the margins are watched for a short while after the first show
-// and again whenever the window turns out to have a new frame.
+// Gives a top-level window its designed outer size, frame included, and
+// centres it on the screen, once: as soon as the frame is known. The
+// client area never shrinks below the controls. From the first change the
+// user or the window manager makes on their own (maximising, a size we did
+// not ask for) the window is theirs and is left alone.
 class FormPlacement : public QObject {
 public:
     FormPlacement(QWidget *window, QSize outerSize);
+    ~FormPlacement() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startWatch();
-    static bool sane(QSize margins);
+    enum class Phase { Hidden, AwaitingFrame, Done };
+
+    void start();
+    QMargins margins() const;
     void checkFrame();
-    QRect target(QSize margins) const;
-    void place(QSize margins);
+    void finish();
+    QRect target(QMargins margins) const;
+    void place(QMargins margins);
 
     QWidget *window_;
     QSize outerSize_;
-    QTimer watch_;
-    int checksLeft_ = 0;
-    int settled_ = 0;
-    QSize placedMargins_;
-    bool shown_ = false;
+    QSize minimumClient_;
+    Phase phase_ = Phase::Hidden;
+    std::unique_ptr<X11FrameExtents> extents_;
+    QSize requestedClient_;
 };

@@ -1,0 +1,96 @@
+#include "X11FrameExtents.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <utility>
+
+#if UDPTESTER_XCB
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
+namespace {
+
+#if UDPTESTER_XCB
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+#endif
+
+} // namespace
+
+X11FrameExtents::X11FrameExtents(QWindow *window, std::function<void()> changed)
+    : windowId_(window->winId()), changed_(std::move(changed))
+{
+#if UDPTESTER_XCB
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+    if (!atom)
+        return;
+    connection_ = c;
+    atom_ = atom->atom;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
+}
+
+X11FrameExtents::~X11FrameExtents()
+{
+    if (connection_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+std::optional<QMargins> X11FrameExtents::Read() const
+{
+#if UDPTESTER_XCB
+    if (!connection_)
+        return std::nullopt;
+    auto *c = static_cast<xcb_connection_t *>(connection_);
+    auto window = static_cast<xcb_window_t>(windowId_);
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom_, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
+        || xcb_get_property_value_length(reply.get()) != 4 * 4)
+        return std::nullopt;
+    const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom; a hostile or broken value is no frame.
+    for (int i = 0; i < 4; ++i)
+        if (v[i] > 10000)
+            return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+#else
+    return std::nullopt;
+#endif
+}
+
+bool X11FrameExtents::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+#if UDPTESTER_XCB
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    if (notify->atom == atom_ && notify->window == static_cast<xcb_window_t>(windowId_))
+        changed_();
+#else
+    (void)eventType;
+    (void)message;
+#endif
+    return false;
+}
