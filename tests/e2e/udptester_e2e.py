@@ -9,7 +9,7 @@ closes them politely through the window manager (wmctrl) and talks to its
 UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
-SCENARIO is one of: start, send, second, close.
+SCENARIO is one of: start, send, second, close, maximise, longreply.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
 a slow, busy two-core machine passes as well. Whatever was started is torn
@@ -717,11 +717,112 @@ def scenario_close(desktop):
     check(code == 0, f"exit code {code}, expected 0")
 
 
+# --- window management: maximise, restore, resize, move ---
+
+HOLD = 2.0  # how long a state the window manager set must stay put
+
+
+def holds(what, probe, seconds=HOLD, interval=0.05):
+    """Checks that probe() stays truthy for `seconds`; fails at the first time it is not."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        check(value, f"{what} did not hold (after {seconds - (deadline - time.monotonic()):.2f} s)")
+        if time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def work_area(desktop):
+    """The screen's available area as the window manager gives it: x, y, width, height."""
+    out = desktop.x(["xprop", "-root", "-notype", "_NET_WORKAREA"])
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    check(m, f"no _NET_WORKAREA: {out!r}")
+    return tuple(int(v) for v in m.groups())
+
+
+def wm_state(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "-notype", "_NET_WM_STATE"], check_rc=False)
+    return set(re.findall(r"_NET_WM_STATE_[A-Z_]+", out))
+
+
+def frame_rect(desktop, frame):
+    g = desktop.window_info(frame)
+    return (g["x"], g["y"], g["width"] + 2 * g["border"], g["height"] + 2 * g["border"])
+
+
+def designed_place(desktop):
+    area = work_area(desktop)
+    return (area[0] + (area[2] - FORM_OUTER[0]) // 2, area[1] + (area[3] - FORM_OUTER[1]) // 2) + FORM_OUTER
+
+
+def near(rect, want):
+    # Centring may round either way by a pixel.
+    return all(abs(a - b) <= 1 for a, b in zip(rect, want))
+
+
+def scenario_maximise(desktop):
+    app = desktop.launch()
+    win = app.wait_window("Form1", STARTUP_LIMIT)
+    frame = desktop.outer_frame(win)
+    check(frame != win, "the window has no window-manager frame")
+    designed = designed_place(desktop)
+    wait_for(f"the frame to be at {designed}", lambda: near(frame_rect(desktop, frame), designed))
+
+    maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+    area = work_area(desktop)
+
+    def is_maximised():
+        app.alive()
+        return maximised <= wm_state(desktop, win) and frame_rect(desktop, frame) == area
+
+    desktop.x(["wmctrl", "-i", "-r", hex(win), "-b", "add,maximized_vert,maximized_horz"])
+    wait_for("the window to be maximised", is_maximised)
+    holds("the maximised window", is_maximised)
+    log(f"maximised: {frame_rect(desktop, frame)}, state {sorted(wm_state(desktop, win))}")
+
+    desktop.x(["wmctrl", "-i", "-r", hex(win), "-b", "remove,maximized_vert,maximized_horz"])
+    restored = lambda: not (maximised & wm_state(desktop, win)) and near(frame_rect(desktop, frame), designed)
+    wait_for("the window to be restored to its place", restored)
+    holds("the restored window", restored)
+
+    # The user moves and resizes it through the window manager.
+    chosen = (100, 80, 400, 500)
+    desktop.x(["wmctrl", "-i", "-r", hex(win), "-e", "0," + ",".join(map(str, chosen))])
+    def client_chosen():
+        g = desktop.window_info(win)
+        # The window's own (static) gravity: the position is the inside's.
+        return (g["x"], g["y"], g["width"], g["height"]) == chosen
+
+    try:
+        wait_for(f"the window to take the chosen place {chosen}", client_chosen)
+    except Failure:
+        g = desktop.window_info(win)
+        raise Failure(f"asked for {chosen}: frame {frame_rect(desktop, frame)}, client {g['width']}x{g['height']}")
+    holds("the chosen place", client_chosen)
+    log(f"moved and resized by the user: frame {frame_rect(desktop, frame)}")
+
+    # Smaller than the controls it will not go.
+    desktop.x(["wmctrl", "-i", "-r", hex(win), "-e", "0,-1,-1,50,50"])
+    minimum = (206, 410)  # right and bottom edges of the furthest controls
+    def not_below_controls():
+        g = desktop.window_info(win)
+        return g["width"] >= minimum[0] and g["height"] >= minimum[1]
+    wait_for("the window to answer the shrink request",
+             lambda: desktop.window_info(win)["width"] < chosen[2])
+    holds("the client area covering every control", not_below_controls)
+    log(f"after asking for 50x50: client {desktop.window_info(win)['width']}x{desktop.window_info(win)['height']}")
+
+    desktop.close(win)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
 SCENARIOS = {
     "start": (scenario_start, False),
     "send": (scenario_send, True),
     "second": (scenario_second, True),
     "close": (scenario_close, False),
+    "maximise": (scenario_maximise, False),
 }
 
 
