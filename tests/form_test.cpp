@@ -5,6 +5,7 @@
 #include "../src/Unit1/Unit1.h"
 #include "../src/toolkit/MemoText.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,4 +227,36 @@ TEST_F(FormTest, ClosingWithAHandOffPendingNeitherHangsNorRunsTheHandler)
     EXPECT_FALSE(peer.Receive(0));
     EXPECT_EQ(receiveQueue(ServerPort), -1);  // the port is released
     EXPECT_NO_THROW(LoopbackPeer{ServerPort});
+}
+
+TEST_F(FormTest, AScreenReaderNamesEveryFieldAndPassesOverTheRule)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    // An edit box is named by its label, a text box by a name of its own.
+    struct Named {
+        const char *control;
+        const char *name;
+    } named[] = {
+        {"Edit1", "대상 아이피"}, {"Edit2", "대상 포트"}, {"Edit3", "서버 포트"},
+        {"Memo1", "송신 내용"},   {"Memo2", "수신 내용"}, {"Memo3", "응답 내용"},
+    };
+    for (const auto &c : named) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(control<QWidget>(c.control));
+        ASSERT_NE(a, nullptr) << c.control;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.control;
+    }
+    // The texts themselves stay what they were.
+    EXPECT_EQ(MemoText(*control<QPlainTextEdit>("Memo2")), QStringLiteral("수신 내용\r\n"));
+
+    QAccessibleInterface *rule = QAccessible::queryAccessibleInterface(control<QWidget>("Bevel1"));
+    ASSERT_NE(rule, nullptr);
+    // A separator without a name: screen readers pass over it.
+    EXPECT_EQ(rule->role(), QAccessible::Separator);
+    EXPECT_TRUE(rule->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(rule->text(QAccessible::Description).isEmpty());
+    // Labels, frames themselves, keep what Qt gives them.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QWidget>("Label1"))->role(), QAccessible::StaticText);
 }

@@ -7,6 +7,7 @@
 #include "../exchange/UdpClientEndpoint.h"
 #include "../toolkit/DesignedFont.h"
 #include "../toolkit/FormPlacement.h"
+#include "../toolkit/RuleAccessibility.h"
 #include "../toolkit/StrToIntDef.h"
 
 namespace {
@@ -26,6 +27,7 @@ TForm1::TForm1(MessageBoxService *boxes, QWidget *parent)
       ui(std::make_unique<Ui::TForm1>()),
       IdUDPServer1(synchronizer_)
 {
+    InstallRuleAccessibility();
     ui->setupUi(this);
     UseDesignedPixelFont(*this);
     new FormPlacement(this, DesignedOuterSize);
