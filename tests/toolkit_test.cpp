@@ -2,7 +2,6 @@
 
 #include "../src/toolkit/MemoText.h"
 #include "../src/toolkit/ModalMessageBox.h"
-#include "../src/toolkit/StrToIntDef.h"
 #include "../src/toolkit/TApplication.h"
 #include "../src/toolkit/UiSynchronizer.h"
 
@@ -40,38 +39,6 @@ void withModalBox(Show show, Inspect inspect)
 
 } // namespace
 
-TEST(StrToIntDef, PortFieldsFallBackToTheDefaultUnlessTheyAreIntegers)
-{
-    struct Case {
-        const char *text;
-        int expected;
-    } cases[] = {
-        {"9999", 9999},   {"0", 0},           {"65535", 65535},   {"+80", 80},
-        {"-1", -1},       {"  123", 123},     {"070", 70},        {"$270F", 9999},
-        {"0x10", 16},     {"x1f", 31},        {"65536", 65536},   {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1},     {"2147483648", 7},  {"", 7},
-        {" ", 7},         {"abc", 7},         {"12a", 7},         {"123 ", 7},
-        {"1.5", 7},       {"+", 7},           {"-", 7},           {"$", 7},
-        {"0x", 7},        {"--1", 7},         {"９９", 7},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(StrToIntDef(QString::fromUtf8(c.text), 7), c.expected) << '"' << c.text << '"';
-}
-
-TEST(MemoText, LoneLineBreaksBecomeCrLf)
-{
-    struct Case {
-        const char *in;
-        const char *out;
-    } cases[] = {
-        {"a\nb", "a\r\nb"},       {"a\rb", "a\r\nb"},         {"a\r\nb", "a\r\nb"},
-        {"a\n\rb", "a\r\n\r\nb"}, {"a\r\r\nb", "a\r\n\r\nb"}, {"\n", "\r\n"},
-        {"", ""},                 {"x\n", "x\r\n"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(NormalizeLineBreaks(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-}
-
 TEST(MemoText, ABoxShowsItsLinesAndReadsBackWithCrLf)
 {
     QPlainTextEdit memo;
@@ -88,32 +55,6 @@ TEST(MemoText, ABoxShowsItsLinesAndReadsBackWithCrLf)
     int revision = memo.document()->revision();
     SetMemoText(memo, QStringLiteral("<b>bold</b>&amp;"));
     EXPECT_EQ(memo.document()->revision(), revision);
-}
-
-TEST(TApplication, TitleIsTheExecutableNameWithItsTailInLowerCase)
-{
-    struct Case {
-        const char *path;
-        const char *title;
-    } cases[] = {
-        {"/work/build/udptester", "udptester"},
-        {"/opt/UdpTester", "Udptester"},
-        {"C:/Tools/UDPTESTER.EXE", "Udptester"},
-        {"/a/b/my.tool.bin", "my.tool"},
-        {"uDP", "udp"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TApplication::TitleFromPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
-}
-
-TEST(TApplication, ExceptionTextGetsAFullStopAfterCharactersThatSortAfterIt)
-{
-    EXPECT_EQ(TApplication::ExceptionText("Port in use"), "Port in use.");
-    EXPECT_EQ(TApplication::ExceptionText("Done."), "Done.");
-    EXPECT_EQ(TApplication::ExceptionText("Really?"), "Really?.");
-    EXPECT_EQ(TApplication::ExceptionText("Wow!"), "Wow!");
-    EXPECT_EQ(TApplication::ExceptionText("a-"), "a-");
-    EXPECT_EQ(TApplication::ExceptionText(""), "");
 }
 
 TEST(TApplication, ExceptionsAreShownWithTheErrorIcon)
@@ -136,7 +77,7 @@ TEST(ModalMessageBox, ShowsPlainTextUpToTheFirstZeroWithOneOkButton)
                      EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
                      EXPECT_EQ(box.buttons().size(), 1);
                      EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
-                     EXPECT_EQ(box.windowTitle(), TApplication::TitleFromPath(QCoreApplication::applicationFilePath()));
+                     EXPECT_EQ(box.windowTitle(), TApplication::Title());
                  });
 }
 

@@ -8,7 +8,7 @@
 #include "../toolkit/DesignedFont.h"
 #include "../toolkit/FormPlacement.h"
 #include "../toolkit/RuleAccessibility.h"
-#include "../toolkit/StrToIntDef.h"
+#include "../toolkit/core/StrToIntDef.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ void TForm1::releaseControls()
 void TForm1::FormCreate(QObject *)
 {
     IdUDPClient1.Host = wire_.Encode(ui->Edit1->text().toStdU16String());
-    IdUDPClient1.Port = StrToIntDef(ui->Edit2->text(), DefaultPort);
-    IdUDPServer1.DefaultPort = StrToIntDef(ui->Edit3->text(), DefaultPort);
+    IdUDPClient1.Port = StrToIntDef(ui->Edit2->text().toStdU16String(), DefaultPort);
+    IdUDPServer1.DefaultPort = StrToIntDef(ui->Edit3->text().toStdU16String(), DefaultPort);
     try {
         IdUDPServer1.SetActive(true);
     } catch (...) {

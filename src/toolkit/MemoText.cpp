@@ -1,27 +1,9 @@
 #include "MemoText.h"
 
 #include "PacedMemo.h"
+#include "core/LineBreaks.h"
 
 #include <QPlainTextEdit>
-
-QString NormalizeLineBreaks(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\r\n");
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\r\n");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 QString MemoText(const QPlainTextEdit &memo)
 {
@@ -33,7 +15,7 @@ QString MemoText(const QPlainTextEdit &memo)
 
 void SetMemoText(QPlainTextEdit &memo, const QString &text)
 {
-    QString crlf = NormalizeLineBreaks(text);
+    QString crlf = QString::fromStdU16String(NormalizeLineBreaks(text.toStdU16String()));
     if (crlf == MemoText(memo))
         return;
     PacedMemo::Of(memo).Replace(crlf);

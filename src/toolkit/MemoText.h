@@ -10,5 +10,3 @@ QString MemoText(const QPlainTextEdit &memo);
 // Replaces the whole text; every lone CR and lone LF becomes CR LF first, and
 // nothing happens when that equals the current text. Shown as plain text.
 void SetMemoText(QPlainTextEdit &memo, const QString &text);
-
-QString NormalizeLineBreaks(const QString &text);

@@ -1,5 +1,7 @@
 #include "TApplication.h"
 
+#include "core/ApplicationText.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
@@ -28,27 +30,12 @@ TApplication::TApplication(const char *programPath)
 
 QString TApplication::Title()
 {
-    return TitleFromPath(applicationFilePath());
-}
-
-QString TApplication::TitleFromPath(const QString &executablePath)
-{
-    QString name = QFileInfo(executablePath).completeBaseName();
-    if (name.isEmpty())
-        return name;
-    return name.left(1) + name.mid(1).toLower();
-}
-
-QString TApplication::ExceptionText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdU16String(TitleFromPath(applicationFilePath().toStdU16String()));
 }
 
 void TApplication::ShowException(const std::exception &error)
 {
-    QMessageBox box(QMessageBox::Critical, Title(), ExceptionText(QString::fromLocal8Bit(error.what())),
+    QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdU16String(ExceptionText(QString::fromLocal8Bit(error.what()).toStdU16String())),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

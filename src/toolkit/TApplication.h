@@ -22,12 +22,10 @@ public:
     // The executable's file name without directory and extension, its first
     // character as it stands and the rest in lower case.
     static QString Title();
-    static QString TitleFromPath(const QString &executablePath);
 
     // Error icon, the title as caption, the message with a full stop added
     // when its last character sorts after '.'.
     static void ShowException(const std::exception &error);
-    static QString ExceptionText(const QString &message);
 
     // One pass over all pending events and hand-offs.
     static void ProcessMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);

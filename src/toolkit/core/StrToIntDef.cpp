@@ -3,25 +3,25 @@
 #include <cstdint>
 #include <limits>
 
-int StrToIntDef(const QString &text, int fallback)
+int StrToIntDef(std::u16string_view text, int fallback)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == QLatin1Char(' '))
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == u' ')
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        negative = text[i++] == QLatin1Char('-');
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
 
     int base = 10;
-    if (i < n && text[i] == QLatin1Char('$')) {
+    if (i < n && text[i] == u'$') {
         base = 16;
         ++i;
-    } else if (i < n && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
+    } else if (i < n && (text[i] == u'x' || text[i] == u'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == QLatin1Char('0')
-               && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < n && text[i] == u'0'
+               && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         base = 16;
         i += 2;
     }
@@ -32,7 +32,7 @@ int StrToIntDef(const QString &text, int fallback)
                                         : std::numeric_limits<int>::max();
     std::int64_t value = 0;
     for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = text[i];
         int digit;
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';

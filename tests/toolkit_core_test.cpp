@@ -1,0 +1,68 @@
+// The toolkit's own rules, which any window toolkit shares.
+#include "../src/toolkit/core/ApplicationText.h"
+#include "../src/toolkit/core/LineBreaks.h"
+#include "../src/toolkit/core/StrToIntDef.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+TEST(StrToIntDef, PortFieldsFallBackToTheDefaultUnlessTheyAreIntegers)
+{
+    struct Case {
+        std::u16string_view text;
+        int expected;
+    } cases[] = {
+        {u"9999", 9999},   {u"0", 0},           {u"65535", 65535},   {u"+80", 80},
+        {u"-1", -1},       {u"  123", 123},     {u"070", 70},        {u"$270F", 9999},
+        {u"0x10", 16},     {u"x1f", 31},        {u"65536", 65536},   {u"2147483647", 2147483647},
+        {u"-2147483648", -2147483647 - 1},     {u"2147483648", 7},  {u"", 7},
+        {u" ", 7},         {u"abc", 7},         {u"12a", 7},         {u"123 ", 7},
+        {u"1.5", 7},       {u"+", 7},           {u"-", 7},           {u"$", 7},
+        {u"0x", 7},        {u"--1", 7},         {u"９９", 7},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StrToIntDef(c.text, 7), c.expected) << testing::PrintToString(std::u16string(c.text));
+}
+
+TEST(LineBreaks, LoneLineBreaksBecomeCrLf)
+{
+    struct Case {
+        std::u16string_view in, out;
+    } cases[] = {
+        {u"a\nb", u"a\r\nb"},       {u"a\rb", u"a\r\nb"},         {u"a\r\nb", u"a\r\nb"},
+        {u"a\n\rb", u"a\r\n\r\nb"}, {u"a\r\r\nb", u"a\r\n\r\nb"}, {u"\n", u"\r\n"},
+        {u"", u""},                 {u"x\n", u"x\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NormalizeLineBreaks(c.in), c.out) << testing::PrintToString(std::u16string(c.in));
+}
+
+TEST(ApplicationText, TitleIsTheExecutableNameWithItsTailInLowerCase)
+{
+    struct Case {
+        std::u16string_view path, title;
+    } cases[] = {
+        {u"/work/build/udptester", u"udptester"},
+        {u"/opt/UdpTester", u"Udptester"},
+        {u"C:/Tools/UDPTESTER.EXE", u"Udptester"},
+        {u"C:\\Tools\\UdpTester.exe", u"Udptester"},
+        {u"/home/u/.hidden", u".hidden"},
+        {u"/a/b/my.tool.bin", u"my.tool"},
+        {u"uDP", u"udp"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TitleFromPath(c.path), c.title) << testing::PrintToString(std::u16string(c.path));
+}
+
+TEST(ApplicationText, ExceptionTextGetsAFullStopAfterCharactersThatSortAfterIt)
+{
+    EXPECT_EQ(ExceptionText(u"Port in use"), u"Port in use.");
+    EXPECT_EQ(ExceptionText(u"Done."), u"Done.");
+    EXPECT_EQ(ExceptionText(u"Really?"), u"Really?.");
+    EXPECT_EQ(ExceptionText(u"Wow!"), u"Wow!");
+    EXPECT_EQ(ExceptionText(u"a-"), u"a-");
+    EXPECT_EQ(ExceptionText(u""), u"");
+}
+
