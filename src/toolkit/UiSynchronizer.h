@@ -31,7 +31,7 @@ public:
 
     bool Synchronize(std::function<void()> work, std::stop_token stop) override;
 
-    int Handle() const override { return wake_.Handle(); }
+    IdNativeSocket Handle() const override { return wake_.Handle(); }
     void Service() override;
 
     // True while work runs from inside a blocking wait, where the window's own

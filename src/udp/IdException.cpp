@@ -1,8 +1,8 @@
 #include "IdException.h"
 
-#include <cstring>
+#include "IdPlatform.h"
 
 EIdSocketError::EIdSocketError(const std::string &call, int error)
-    : EIdException(call + ": " + std::strerror(error)), lastError_(error)
+    : EIdException(call + ": " + IdErrorText(error)), lastError_(error)
 {
 }

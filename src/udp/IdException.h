@@ -10,7 +10,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The system reported an error on a socket call; `LastError` is its errno.
+// The system reported an error on a socket call; `LastError` is its errno
+// or Winsock error code.
 class EIdSocketError : public EIdException {
 public:
     EIdSocketError(const std::string &call, int error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <netinet/in.h>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,5 +11,5 @@ class IdNameLookup {
 public:
     virtual ~IdNameLookup() = default;
     // The first IPv4 address listed for `name` (host byte order), or nothing.
-    virtual std::optional<in_addr_t> FirstIPv4(const std::string &name) = 0;
+    virtual std::optional<std::uint32_t> FirstIPv4(const std::string &name) = 0;
 };

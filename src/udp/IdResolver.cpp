@@ -1,6 +1,7 @@
 #include "IdResolver.h"
 
 #include "IdException.h"
+#include "IdPlatform.h"
 #include "IdSystemNameLookup.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view lower)
 }
 
 // Exactly four parts of decimal digits, each 0..255, joined by single dots.
-std::optional<in_addr_t> parseDottedQuad(std::string_view text)
+std::optional<std::uint32_t> parseDottedQuad(std::string_view text)
 {
-    in_addr_t result = 0;
+    std::uint32_t result = 0;
     std::size_t i = 0;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
@@ -50,7 +51,7 @@ std::optional<in_addr_t> parseDottedQuad(std::string_view text)
 
 } // namespace
 
-in_addr_t IdResolveHost(const std::string &host, IdNameLookup &lookup)
+std::uint32_t IdResolveHost(const std::string &host, IdNameLookup &lookup)
 {
     if (equalsIgnoreAsciiCase(host, "localhost"))
         return INADDR_LOOPBACK;
@@ -61,7 +62,7 @@ in_addr_t IdResolveHost(const std::string &host, IdNameLookup &lookup)
     throw EIdHostNotFound("host not found: " + host);
 }
 
-in_addr_t IdResolveHost(const std::string &host)
+std::uint32_t IdResolveHost(const std::string &host)
 {
     IdSystemNameLookup system;
     return IdResolveHost(host, system);

@@ -2,7 +2,7 @@
 
 #include "IdNameLookup.h"
 
-#include <netinet/in.h>
+#include <cstdint>
 #include <string>
 
 // Resolves a target host text to an IPv4 address (host byte order):
@@ -10,7 +10,7 @@
 // decimal parts 0..255 as they stand (leading zeros stay decimal); anything
 // else through `lookup`, taking its first IPv4 address. Throws
 // EIdHostNotFound.
-in_addr_t IdResolveHost(const std::string &host, IdNameLookup &lookup);
+std::uint32_t IdResolveHost(const std::string &host, IdNameLookup &lookup);
 
 // The same through the system's name service.
-in_addr_t IdResolveHost(const std::string &host);
+std::uint32_t IdResolveHost(const std::string &host);

@@ -2,19 +2,23 @@
 
 #include "IdException.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
+namespace {
 
-#if defined(__linux__)
-#include <linux/errqueue.h>
-#endif
+sockaddr_in toAddress(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(address);
+    sa.sin_port = htons(port);
+    return sa;
+}
+
+} // namespace
 
 std::string IdPeer::AddressText() const
 {
-    in_addr a{htonl(address)};
+    in_addr a{};
+    a.s_addr = htonl(address);
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &a, text, sizeof text);
     return text;
@@ -27,32 +31,31 @@ std::uint16_t IdCheckPort(long long port)
     return static_cast<std::uint16_t>(port);
 }
 
-IdUdpSocket::IdUdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP))
+IdUdpSocket::IdUdpSocket() : fd_(IdOpenDatagramSocket())
 {
-    if (fd_ < 0)
-        throw EIdSocketError("socket", errno);
+    if (fd_ == IdNoSocket)
+        throw EIdSocketError("socket", session_.Error() ? session_.Error() : IdLastError());
 }
 
 IdUdpSocket::~IdUdpSocket()
 {
-    ::close(fd_);
+    IdCloseSocket(fd_);
 }
 
-void IdUdpSocket::Bind(in_addr_t address, std::uint16_t port)
+void IdUdpSocket::Bind(std::uint32_t address, std::uint16_t port)
 {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(address);
-    sa.sin_port = htons(port);
+    if (IdClaimPortExclusively(fd_) != 0)
+        throw EIdCouldNotBindSocket(EIdSocketError("setsockopt", IdLastError()).what());
+    sockaddr_in sa = toAddress(address, port);
     if (::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
-        throw EIdCouldNotBindSocket(EIdSocketError("bind", errno).what());
+        throw EIdCouldNotBindSocket(EIdSocketError("bind", IdLastError()).what());
 }
 
 void IdUdpSocket::SetBroadcast(bool enabled)
 {
     int on = enabled ? 1 : 0;
-    if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
-        throw EIdSocketError("setsockopt", errno);
+    if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char *>(&on), sizeof on) != 0)
+        throw EIdSocketError("setsockopt", IdLastError());
 }
 
 IdPeer IdUdpSocket::LocalAddress() const
@@ -60,28 +63,45 @@ IdPeer IdUdpSocket::LocalAddress() const
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     if (::getsockname(fd_, reinterpret_cast<sockaddr *>(&sa), &len) != 0)
-        throw EIdSocketError("getsockname", errno);
+        throw EIdSocketError("getsockname", IdLastError());
     return {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+}
+
+void IdUdpSocket::ReportRefusals()
+{
+    if (IdEnableRefusalReports(fd_) != 0)
+        throw EIdSocketError("setsockopt", IdLastError());
+    reportsRefusals_ = true;
+}
+
+void IdUdpSocket::ThrowQueuedRefusal()
+{
+    if (int error = IdTakeQueuedRefusal(fd_))
+        throw EIdSocketError("recvfrom", error);
+}
+
+void IdUdpSocket::dropQueuedError()
+{
+    if (reportsRefusals_)
+        IdDropQueuedError(fd_);
 }
 
 void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size)
 {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(to.address);
-    sa.sin_port = htons(to.port);
+    sockaddr_in sa = toAddress(to.address, to.port);
     if (reportsRefusals_) {
         // A refusal is the next receive's to report, not this send's.
         int pending = 0;
         socklen_t len = sizeof pending;
-        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len);
+        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&pending), &len);
     }
-    ssize_t sent;
+    long long sent;
     do
-        sent = ::sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
-    while (sent < 0 && errno == EINTR);
+        sent = ::sendto(fd_, static_cast<const char *>(data), size, IdSendFlags,
+                        reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+    while (sent < 0 && IdLastError() == IdErrorInterrupted);
     if (sent < 0)
-        throw EIdSocketError("sendto", errno);
+        throw EIdSocketError("sendto", IdLastError());
     if (static_cast<std::size_t>(sent) != size)
         throw EIdPartialSend("sendto sent " + std::to_string(sent) + " of " + std::to_string(size) + " bytes");
 }
@@ -89,21 +109,18 @@ void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size)
 std::size_t IdUdpSocket::ReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from)
 {
     sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    ssize_t got;
-    // MSG_TRUNC makes the kernel report the datagram's real length.
+    long long got;
     do
-        got = ::recvfrom(fd_, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr *>(&sa), &len);
-    while (got < 0 && errno == EINTR);
+        got = IdReceiveDatagram(fd_, buffer, capacity, sa);
+    while (got < 0 && IdLastError() == IdErrorInterrupted);
     if (got < 0) {
-        const int error = errno;
+        const int error = IdLastError();
         // The failure has reported the refusal; its queued copy must not fail another receive.
         dropQueuedError();
         throw EIdSocketError("recvfrom", error);
     }
     if (static_cast<std::size_t>(got) > capacity)
-        throw EIdPacketTooLarge("datagram of " + std::to_string(got) + " bytes exceeds buffer of "
-                                + std::to_string(capacity));
+        throw EIdPacketTooLarge("datagram larger than the buffer of " + std::to_string(capacity) + " bytes");
     from = {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
     return static_cast<std::size_t>(got);
 }
@@ -111,65 +128,5 @@ std::size_t IdUdpSocket::ReceiveFrom(void *buffer, std::size_t capacity, IdPeer 
 void IdUdpSocket::Shutdown()
 {
     // An unconnected UDP socket answers ENOTCONN but still wakes its waiters.
-    ::shutdown(fd_, SHUT_RDWR);
+    ::shutdown(fd_, IdShutdownBoth);
 }
-
-// Linux reports ICMP errors on an unconnected UDP socket only with
-// IP_RECVERR, as a pending socket error plus an entry in the socket's error
-// queue; an entry left queued would make every later wait return at once.
-#if defined(__linux__)
-void IdUdpSocket::ReportRefusals()
-{
-    int on = 1;
-    if (::setsockopt(fd_, SOL_IP, IP_RECVERR, &on, sizeof on) != 0)
-        throw EIdSocketError("setsockopt", errno);
-    reportsRefusals_ = true;
-}
-
-void IdUdpSocket::ThrowQueuedRefusal()
-{
-    for (;;) {
-        char data[1];
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(sock_extended_err) + sizeof(sockaddr_in))];
-        iovec io{data, sizeof data};
-        msghdr message{};
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        if (::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
-            break;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR)
-                continue;
-            sock_extended_err error;
-            std::memcpy(&error, CMSG_DATA(c), sizeof error);
-            if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_errno != 0)
-                throw EIdSocketError("recvfrom", static_cast<int>(error.ee_errno));
-        }
-    }
-    // Nothing queued: a bare pending error still fails this receive, and
-    // reading it clears it so the next wait does not wake for it again.
-    int pending = 0;
-    socklen_t len = sizeof pending;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len) == 0 && pending != 0)
-        throw EIdSocketError("recvfrom", pending);
-}
-
-void IdUdpSocket::dropQueuedError()
-{
-    if (!reportsRefusals_)
-        return;
-    char data[1];
-    iovec io{data, sizeof data};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    ::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-}
-#else
-// Windows reports a refusal as the failure of the next recvfrom by itself.
-void IdUdpSocket::ReportRefusals() {}
-void IdUdpSocket::ThrowQueuedRefusal() {}
-void IdUdpSocket::dropQueuedError() {}
-#endif

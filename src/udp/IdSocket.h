@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include <netinet/in.h>
+#include "IdPlatform.h"
 
 // An IPv4 address and port, in host byte order.
 struct IdPeer {
-    in_addr_t address = 0;
+    std::uint32_t address = 0;
     std::uint16_t port = 0;
 
     std::string AddressText() const;
@@ -28,11 +28,11 @@ public:
     IdUdpSocket(const IdUdpSocket &) = delete;
     IdUdpSocket &operator=(const IdUdpSocket &) = delete;
 
-    int Handle() const { return fd_; }
+    IdNativeSocket Handle() const { return fd_; }
 
     // Binds without address or port sharing, so a port that someone else
     // holds makes this fail instead of silently splitting the traffic.
-    void Bind(in_addr_t address, std::uint16_t port);
+    void Bind(std::uint32_t address, std::uint16_t port);
     void SetBroadcast(bool enabled);
     // From now on a refusal of an earlier datagram by its receiver (ICMP
     // port or host unreachable) fails exactly one later receive, as Windows
@@ -56,6 +56,7 @@ public:
 private:
     void dropQueuedError();
 
-    int fd_;
+    IdSocketsSession session_;  // first in, last out
+    IdNativeSocket fd_;
     bool reportsRefusals_ = false;
 };

@@ -5,7 +5,7 @@
 void TIdSocketHandle::AllocateAndBind(bool broadcast)
 {
     socket_ = std::make_unique<IdUdpSocket>();
-    in_addr_t address = IP.empty() ? INADDR_ANY : IdResolveHost(IP);
+    std::uint32_t address = IP.empty() ? INADDR_ANY : IdResolveHost(IP);
     socket_->Bind(address, IdCheckPort(Port));
     socket_->SetBroadcast(broadcast);
 }

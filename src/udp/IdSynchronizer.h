@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IdPlatform.h"
+
 #include <functional>
 #include <stop_token>
 
@@ -21,6 +23,6 @@ public:
 class IdWaitHook {
 public:
     virtual ~IdWaitHook() = default;
-    virtual int Handle() const = 0;
+    virtual IdNativeSocket Handle() const = 0;
     virtual void Service() = 0;
 };

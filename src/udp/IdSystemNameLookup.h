@@ -7,5 +7,5 @@
 // the addresses by its own preferences.
 class IdSystemNameLookup : public IdNameLookup {
 public:
-    std::optional<in_addr_t> FirstIPv4(const std::string &name) override;
+    std::optional<std::uint32_t> FirstIPv4(const std::string &name) override;
 };

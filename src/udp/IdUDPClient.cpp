@@ -3,9 +3,9 @@
 #include "IdException.h"
 #include "IdResolver.h"
 
-#include <cerrno>
+#include "IdPlatform.h"
+
 #include <chrono>
-#include <poll.h>
 
 IdUdpSocket &TIdUDPClient::Socket()
 {
@@ -29,7 +29,10 @@ std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
     using Clock = std::chrono::steady_clock;
     IdUdpSocket &socket = Socket();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd fds[2] = {{socket.Handle(), POLLIN, 0}, {hook ? hook->Handle() : -1, POLLIN, 0}};
+    IdPollEntry fds[2] = {};
+    fds[0].fd = socket.Handle();
+    fds[1].fd = hook ? hook->Handle() : IdNoSocket;
+    fds[0].events = fds[1].events = POLLIN;
 
     for (;;) {
         int wait = -1;
@@ -38,12 +41,12 @@ std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
             wait = left > 0 ? static_cast<int>(left) : 0;
         }
         fds[0].revents = fds[1].revents = 0;
-        int ready = ::poll(fds, hook ? 2 : 1, wait);
-        if (ready < 0 && errno != EINTR)
-            throw EIdSocketError("poll", errno);
+        int ready = IdPoll(fds, hook ? 2 : 1, wait);
+        if (ready < 0 && IdLastError() != IdErrorInterrupted)
+            throw EIdSocketError("poll", IdLastError());
         if (fds[0].revents & POLLERR)
             socket.ThrowQueuedRefusal();
-        if (fds[0].revents & ~POLLERR) {
+        if (fds[0].revents & ~IdQueuedErrorEvents) {
             std::string reply(BufferSize, '\0');
             IdPeer from;
             reply.resize(socket.ReceiveFrom(reply.data(), reply.size(), from));

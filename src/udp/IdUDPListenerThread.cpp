@@ -3,7 +3,6 @@
 #include "IdSocketHandle.h"
 #include "IdUDPServer.h"
 
-#include <poll.h>
 #include <vector>
 
 namespace {
@@ -16,6 +15,14 @@ using Clock = std::chrono::steady_clock;
 // after it take longer. Sparser datagrams are waited for asleep.
 constexpr std::chrono::microseconds StreamGap{250};
 constexpr std::chrono::microseconds StreamWatch{200};
+
+IdPollEntry readable(IdNativeSocket s)
+{
+    IdPollEntry entry{};
+    entry.fd = s;
+    entry.events = POLLIN;
+    return entry;
+}
 
 } // namespace
 
@@ -50,10 +57,10 @@ void TIdUDPListenerThread::WaitFor()
 void TIdUDPListenerThread::Run(std::stop_token stop)
 {
     auto &bindings = server_.Bindings();
-    std::vector<pollfd> fds;
+    std::vector<IdPollEntry> fds;
     for (auto &b : bindings)
-        fds.push_back({b->Socket().Handle(), POLLIN, 0});
-    fds.push_back({wake_.Handle(), POLLIN, 0});
+        fds.push_back(readable(b->Socket().Handle()));
+    fds.push_back(readable(wake_.Handle()));
 
     while (!stop.stop_requested()) {
         for (auto &f : fds)
@@ -74,18 +81,18 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     }
 }
 
-int TIdUDPListenerThread::waitReadable(std::vector<pollfd> &fds)
+int TIdUDPListenerThread::waitReadable(std::vector<IdPollEntry> &fds)
 {
     int waitMs = WaitLimitMs;
     if (inStream_) {
         const auto until = Clock::now() + StreamWatch;
         do {
-            if (int ready = ::poll(fds.data(), fds.size(), 0); ready != 0)
+            if (int ready = IdPoll(fds.data(), fds.size(), 0); ready != 0)
                 return ready;
         } while (Clock::now() < until);
         --waitMs;  // the look counts towards the wait limit
     }
-    return ::poll(fds.data(), fds.size(), waitMs);
+    return IdPoll(fds.data(), fds.size(), waitMs);
 }
 
 void TIdUDPListenerThread::ReadBinding(TIdSocketHandle &binding, std::stop_token stop)

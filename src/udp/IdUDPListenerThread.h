@@ -1,14 +1,13 @@
 #pragma once
 
 #include "IdMemoryStream.h"
+#include "IdPlatform.h"
 #include "IdWakeEvent.h"
 
 #include <chrono>
 #include <cstddef>
 #include <thread>
 #include <vector>
-
-struct pollfd;
 
 class TIdUDPServer;
 class TIdSocketHandle;
@@ -32,7 +31,7 @@ public:
 
 private:
     void Run(std::stop_token stop);
-    int waitReadable(std::vector<pollfd> &fds);
+    int waitReadable(std::vector<IdPollEntry> &fds);
     void ReadBinding(TIdSocketHandle &binding, std::stop_token stop);
 
     TIdUDPServer &server_;

@@ -2,31 +2,23 @@
 
 #include "IdException.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-IdWakeEvent::IdWakeEvent() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+IdWakeEvent::IdWakeEvent() : handle_(IdOpenWake())
 {
-    if (fd_ < 0)
-        throw EIdSocketError("eventfd", errno);
+    if (handle_ == IdNoSocket)
+        throw EIdSocketError("wake-up", session_.Error() ? session_.Error() : IdLastError());
 }
 
 IdWakeEvent::~IdWakeEvent()
 {
-    ::close(fd_);
+    IdCloseSocket(handle_);
 }
 
 void IdWakeEvent::Signal()
 {
-    std::uint64_t one = 1;
-    // Only fails when the counter is saturated, which still leaves it readable.
-    [[maybe_unused]] auto rc = ::write(fd_, &one, sizeof one);
+    IdSignalWake(handle_);
 }
 
 bool IdWakeEvent::Reset()
 {
-    std::uint64_t count = 0;
-    return ::read(fd_, &count, sizeof count) == sizeof count;
+    return IdDrainWake(handle_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// A descriptor that becomes readable when signalled, so a thread blocked in
-// poll() can be woken along with its sockets.
+#include "IdPlatform.h"
+
+// A handle that becomes readable when signalled, so a thread blocked in the
+// readiness wait can be woken along with its sockets.
 class IdWakeEvent {
 public:
     IdWakeEvent();
@@ -9,11 +11,12 @@ public:
     IdWakeEvent(const IdWakeEvent &) = delete;
     IdWakeEvent &operator=(const IdWakeEvent &) = delete;
 
-    int Handle() const { return fd_; }
+    IdNativeSocket Handle() const { return handle_; }
     void Signal();
     // Clears the signalled state; returns whether it was set.
     bool Reset();
 
 private:
-    int fd_;
+    IdSocketsSession session_;
+    IdNativeSocket handle_;
 };

@@ -1,26 +1,26 @@
 #pragma once
 
-#include <arpa/inet.h>
+#include "../../src/udp/IdPlatform.h"
+
 #include <cstdint>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // A bare UDP socket on 127.0.0.1 playing the other side of an exchange.
 class LoopbackPeer {
 public:
     explicit LoopbackPeer(std::uint16_t port = 0) : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
     {
-        if (fd_ < 0)
+        if (fd_ == IdNoSocket)
             throw std::runtime_error("socket");
         sockaddr_in sa = address(port);
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+            IdCloseSocket(fd_);
             throw std::runtime_error("bind");
+        }
     }
-    ~LoopbackPeer() { ::close(fd_); }
+    ~LoopbackPeer() { IdCloseSocket(fd_); }
     LoopbackPeer(const LoopbackPeer &) = delete;
     LoopbackPeer &operator=(const LoopbackPeer &) = delete;
 
@@ -36,7 +36,7 @@ public:
     {
         sockaddr_in sa = address(port);
         if (::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa)
-            != static_cast<ssize_t>(bytes.size()))
+            != static_cast<long long>(bytes.size()))
             throw std::runtime_error("sendto");
     }
 
@@ -48,13 +48,15 @@ public:
     // The next datagram, or nothing after `timeoutMs`.
     std::optional<Datagram> Receive(int timeoutMs = 5000) const
     {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
+        IdPollEntry p{};
+        p.fd = fd_;
+        p.events = POLLIN;
+        if (IdPoll(&p, 1, timeoutMs) <= 0)
             return std::nullopt;
         std::string buffer(70000, '\0');
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
-        ssize_t got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&sa), &len);
+        long long got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&sa), &len);
         if (got < 0)
             return std::nullopt;
         buffer.resize(got);
@@ -71,5 +73,6 @@ private:
         return sa;
     }
 
-    int fd_;
+    IdSocketsSession session_;
+    IdNativeSocket fd_;
 };
