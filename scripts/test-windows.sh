@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the toolkit-free core and its unit tests for 64- and 32-bit Windows
+# with MinGW-w64 (static runtime) and runs them under Wine through ctest.
+# Installs what it needs on Debian 12 first: the cross compilers, Debian's
+# googletest source, and Wine for both architectures.
+#
+# Every architecture's tests run in a network namespace of their own (where
+# the system allows one), with their own Wine prefix and Wine server in a
+# temporary folder: Wine's sockets live in the namespace its server started
+# in, so the server is started there, kept alive for the run, and ended after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+arches=(x86_64 i686)
+packages=(
+    cmake ninja-build iproute2
+    mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    googletest
+    wine64 wine32:i386
+)
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+
+install_missing() {
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    echo "installing: ${missing[*]}"
+    dpkg --print-foreign-architectures | grep -qx i386 || "${as_root[@]}" dpkg --add-architecture i386
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 \
+        install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    local arch=$1 dir=build/windows-$1
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" \
+        -DUDPTESTER_CORE_ONLY=ON -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest >/dev/null
+    cmake --build "$dir" --parallel
+}
+
+# Runs its arguments in a fresh network namespace with only loopback up: as
+# root directly, otherwise inside a user namespace; where neither is allowed,
+# in the machine's own network.
+in_namespace() {
+    if unshare -n true 2>/dev/null; then
+        unshare -n "$@"
+    elif unshare -rn true 2>/dev/null; then
+        unshare -rn "$@"
+    else
+        echo "no network namespace available; the tests share this machine's network" >&2
+        "$@"
+    fi
+}
+
+run_tests() {
+    local arch=$1 loader=/usr/lib/wine/wine64 scratch rc=0
+    [ "$arch" = i686 ] && loader=/usr/lib/wine/wine
+    scratch=$(mktemp -d)
+    in_namespace env WINEPREFIX="$scratch/prefix" UDPTESTER_WINE="$loader" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=d" \
+        bash -c '
+            set -u
+            ip link set lo up 2>/dev/null || true
+            # The server and the prefix come up with their output going
+            # nowhere: Wine processes that inherit a test'\''s pipes keep
+            # ctest waiting for them.
+            /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+            "$UDPTESTER_WINE" wineboot -i </dev/null >/dev/null 2>&1
+            ctest --test-dir "$1" --output-on-failure --timeout 120 -j "$(nproc)"
+            rc=$?
+            /usr/lib/wine/wineserver -k 2>/dev/null
+            /usr/lib/wine/wineserver -w 2>/dev/null
+            exit $rc
+        ' run "build/windows-$arch" || rc=$?
+    rm -rf "$scratch"
+    return $rc
+}
+
+install_missing
+for arch in "${arches[@]}"; do
+    build "$arch"
+done
+status=0
+for arch in "${arches[@]}"; do
+    echo "== unit tests for $arch Windows under Wine"
+    run_tests "$arch" || status=1
+done
+exit $status
