@@ -2,6 +2,7 @@
 #include "support/HostileCp949.h"
 #include "support/Hex.h"
 #include "support/LoopbackPeer.h"
+#include "support/RefusalReports.h"
 
 #include "../src/exchange/ReceiveAndAnswer.h"
 #include "../src/exchange/SendAndAwait.h"
@@ -277,13 +278,16 @@ TEST_F(SendAndAwaitTest, AFailedReceiveFailsOnlyItsPressAndTheNextWorksFromTheSa
         const char *name;
         std::function<void()> spoil;
         int sentToPeer;
+        bool refusal;
     } cases[] = {
-        {"oversized reply", [&] { peer.SendTo(first.fromPort, std::string(8193, 'x')); }, 2},
-        {"datagram refused by the target", [&] { target(deadPort); }, 1},
-        {"refused again", [&] { target(deadPort); }, 1},
+        {"oversized reply", [&] { peer.SendTo(first.fromPort, std::string(8193, 'x')); }, 2, false},
+        {"datagram refused by the target", [&] { target(deadPort); }, 1, true},
+        {"refused again", [&] { target(deadPort); }, 1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.refusal && !SystemReportsRefusals())
+            continue;
         c.spoil();
         EXPECT_EQ(press(), Failure);
         target(peer.Port());

@@ -102,3 +102,30 @@ TEST(WireText, KeepsZeroBytesAndRoundTripsEveryCharacterOfTheCodePage)
     // Hangul syllables alone are 11,172; with hanja and symbols CP949 has over 17,000.
     EXPECT_GT(characters, 17000);
 }
+
+// The table is filled from whatever converter the platform has (glibc's
+// iconv, Windows' code page 949), and our rules must make it the same
+// everywhere. Its digest was taken once and pins every pair.
+TEST(Cp949Table, IsTheSameOnEveryPlatform)
+{
+    const Cp949Table &table = Cp949Table::Instance();
+    std::uint64_t digest = 0xcbf29ce484222325;  // FNV-1a over lead, trail and character
+    auto mix = [&](unsigned value) {
+        digest ^= value;
+        digest *= 0x100000001b3;
+    };
+    int characters = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const char16_t c = table.Decode(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            if (c == 0)
+                continue;
+            ++characters;
+            mix(static_cast<unsigned>(lead << 8 | trail));
+            mix(c);
+            EXPECT_EQ(table.Encode(c), lead << 8 | trail);
+        }
+    }
+    EXPECT_EQ(characters, 17048);
+    EXPECT_EQ(digest, 0xeaebb8a1d5f26c14u) << std::hex << digest;
+}
