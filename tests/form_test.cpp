@@ -1,6 +1,7 @@
 #include "support/EventWait.h"
 #include "support/HostileCp949.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainIcon.h"
 
 #include "../src/Unit1/Unit1.h"
 #include "../src/toolkit/MemoText.h"
@@ -74,7 +75,7 @@ TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
     // The frame is known only once the window is up; the form then settles on its outer size.
     EXPECT_TRUE(processEventsUntil([&] { return form->frameGeometry().size() == QSize(224, 446); }))
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();
-    EXPECT_FALSE(form->windowIcon().isNull());
+    ExpectMainIcon(form->windowIcon());
 
     struct Control {
         const char *name;

@@ -2,8 +2,10 @@
 
 #include "core/ApplicationText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <stdexcept>
@@ -26,6 +28,13 @@ TApplication::TApplication(const char *programPath)
     : TApplicationArguments{1, {const_cast<char *>(programPath), nullptr}}, QApplication(argc, argv)
 {
     installKoreanFontFallback();
+    // The launcher entry udptester.desktop: Wayland compositors match the
+    // window to it by this name, for its icon and its place in the dock.
+    setDesktopFileName(QStringLiteral("udptester"));
+    // As a Windows program's MAINICON: every window without an icon of its
+    // own, the message boxes included, carries the program's.
+    if (QFile::exists(QStringLiteral(":/MAINICON")))
+        setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
 
 QString TApplication::Title()

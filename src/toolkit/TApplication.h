@@ -17,6 +17,8 @@ struct TApplicationArguments {
 class TApplication : private TApplicationArguments, public QApplication {
 public:
     // Qt's own command-line options are not taken from the real command line.
+    // Names the desktop entry and, when the program has the icon resource
+    // MAINICON, makes it the icon of all its windows.
     explicit TApplication(const char *programPath);
 
     // The executable's file name without directory and extension, its first

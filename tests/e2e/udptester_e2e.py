@@ -9,7 +9,7 @@ closes them politely through the window manager (wmctrl) and talks to its
 UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
-SCENARIO is one of: start, send, second, close, maximise, longreply.
+SCENARIO is one of: start, send, second, close, maximise, longreply, icon.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
 a slow, busy two-core machine passes as well. Whatever was started is torn
@@ -41,6 +41,10 @@ BOX_TITLE = "udptester"
 ANSWER = b"\xc0\xc0\xb4\xe4 \xb3\xbb\xbf\xeb\r\n"
 assert ANSWER == "응답 내용\r\n".encode("cp949")
 SUCCESS_PREFIX = "송신을 성공했습니다\n응답 내용 : "
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "data")
+ICON_PNG = os.path.join(DATA, "icons", "hicolor", "32x32", "apps", "udptester.png")
+DESKTOP_ENTRY = os.path.join(DATA, "udptester.desktop")
 
 STARTUP_LIMIT = 30.0  # a window of a freshly started program, X or WM ready
 STEP_LIMIT = 10.0     # any other awaited condition
@@ -817,12 +821,59 @@ def scenario_maximise(desktop):
     check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
 
+def window_icons(desktop, wid):
+    """The pictures of a window's _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
+    out = desktop.x(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"], check_rc=False)
+    m = re.match(r"_NET_WM_ICON = ([\d, ]+)$", out.strip())
+    values = [int(v) for v in m.group(1).split(",")] if m else []
+    icons = {}
+    while len(values) >= 2:
+        width, height = values[:2]
+        icons[(width, height)] = values[2:2 + width * height]
+        values = values[2 + width * height:]
+    return icons
+
+
+def png_argb(path):
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+    return [a << 24 | r << 16 | g << 8 | b for r, g, b, a in zip(raw[0::4], raw[1::4], raw[2::4], raw[3::4])]
+
+
+def check_icon(desktop, wid, what, want):
+    icons = wait_for(f"{what}: an icon in _NET_WM_ICON", lambda: window_icons(desktop, wid))
+    check(icons.get((32, 32)) == want,
+          f"{what}: the 32x32 picture of _NET_WM_ICON (sizes {sorted(icons)}) is not the program's icon")
+
+
+def scenario_icon(desktop):
+    want = png_argb(ICON_PNG)
+    check(len(want) == 32 * 32, f"{ICON_PNG} is not a 32x32 picture")
+    with open(DESKTOP_ENTRY, encoding="utf-8") as f:
+        wm_class = re.search(r"^StartupWMClass=(.+)$", f.read(), re.M).group(1)
+    app = desktop.launch()
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    check_icon(desktop, form, "Form1", want)
+    # The launcher entry finds the running program by its WM_CLASS.
+    classes = re.findall(r'"([^"]*)"', desktop.x(["xprop", "-id", str(form), "WM_CLASS"]))
+    check(wm_class in classes, f"WM_CLASS is {classes}, the desktop entry expects {wm_class!r}")
+
+    wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+    x, y, w, h = BUTTON1
+    desktop.click_client(form, x + w // 2, y + h // 2)
+    box = app.wait_window(BOX_TITLE)
+    check_icon(desktop, box, "the message box", want)
+    desktop.confirm_box(app, box)
+    desktop.close(form)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
 SCENARIOS = {
     "start": (scenario_start, False),
     "send": (scenario_send, True),
     "second": (scenario_second, True),
     "close": (scenario_close, False),
     "maximise": (scenario_maximise, False),
+    "icon": (scenario_icon, False),
 }
 
 
