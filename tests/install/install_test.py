@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""Checks of what the build installs and packages.
+
+usage: install_test.py --build BUILD_DIR files
+       install_test.py --build BUILD_DIR deb
+
+files: `cmake --install` into a scratch prefix lays out the program, its
+       launcher entry, icons, AppStream metadata, manual page and licence;
+       Debian's desktop-file-validate and appstreamcli accept them.
+deb:   cpack packs the existing build into a .deb with the libraries'
+       packages and the Hangul font as dependencies; unpacked into a scratch
+       root (dpkg -x), the installed program starts under Xvfb with its icon
+       and exits 0 when its window is closed (tests/e2e, scenario icon).
+"""
+
+import argparse
+import configparser
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, os.pardir, os.pardir))
+E2E_DRIVER = os.path.join(SOURCE, "tests", "e2e", "udptester_e2e.py")
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+LAYOUT = {
+    "bin/udptester",
+    "share/applications/udptester.desktop",
+    "share/metainfo/udptester.metainfo.xml",
+    "share/man/man1/udptester.1",
+    "share/doc/udptester/copyright",
+    "share/icons/hicolor/scalable/apps/udptester.svg",
+} | {f"share/icons/hicolor/{n}x{n}/apps/udptester.png" for n in ICON_SIZES}
+
+DESKTOP_ENTRY = {
+    "Type": "Application",
+    "Exec": "udptester",
+    "Icon": "udptester",
+    "Categories": "Network;",
+    "StartupWMClass": "udptester",
+    "Terminal": "false",
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(cmd, **kwargs):
+    done = subprocess.run(cmd, capture_output=True, text=True, **kwargs)
+    check(done.returncode == 0,
+          f"{' '.join(cmd)} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def tool(name, package):
+    check(shutil.which(name), f"{name} is not installed (Debian package {package}; scripts/setup.sh installs it)")
+
+
+def files_under(root):
+    found = set()
+    for folder, _, names in os.walk(root):
+        found |= {os.path.relpath(os.path.join(folder, n), root) for n in names}
+    return found
+
+
+def check_desktop_entry(path):
+    entry = configparser.ConfigParser(interpolation=None, strict=True)
+    entry.optionxform = str  # keys are case-sensitive
+    entry.read(path, encoding="utf-8")
+    section = entry["Desktop Entry"]
+    for key, value in DESKTOP_ENTRY.items():
+        check(section.get(key) == value, f"{path}: {key}={section.get(key)!r}, expected {value!r}")
+    for key in ("Name", "Name[ko]", "Comment", "Comment[ko]"):
+        check(section.get(key), f"{path}: no {key}")
+    check(re.search("[\uac00-\ud7a3]", section["Name[ko]"] + section["Comment[ko]"]),
+          f"{path}: the Korean name and comment hold no Hangul")
+
+
+def check_icons(prefix):
+    for n in ICON_SIZES:
+        png = os.path.join(prefix, f"share/icons/hicolor/{n}x{n}/apps/udptester.png")
+        size = run(["identify", "-format", "%wx%h", png])
+        check(size == f"{n}x{n}", f"{png} is {size}")
+
+
+def check_manual(page):
+    done = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                          env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
+    check(done.returncode == 0 and not done.stderr.strip(), f"man -l {page}: {done.stderr}")
+    for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS"):
+        check(re.search(rf"^{section}$", done.stdout, re.M), f"{page} has no {section} section")
+    check("CP949" in done.stdout, f"{page} does not say that text on the wire is CP949")
+
+
+def test_files(build, scratch):
+    for name, package in (("desktop-file-validate", "desktop-file-utils"), ("appstreamcli", "appstream"),
+                          ("identify", "imagemagick"), ("man", "man-db")):
+        tool(name, package)
+    prefix = os.path.join(scratch, "prefix")
+    run(["cmake", "--install", build, "--prefix", prefix])
+    installed = files_under(prefix)
+    check(installed == LAYOUT, f"installed files differ: missing {sorted(LAYOUT - installed)}, "
+                               f"unexpected {sorted(installed - LAYOUT)}")
+    check(os.access(os.path.join(prefix, "bin/udptester"), os.X_OK), "bin/udptester is not executable")
+    entry = os.path.join(prefix, "share/applications/udptester.desktop")
+    out = run(["desktop-file-validate", entry])
+    check(not out.strip(), f"desktop-file-validate: {out}")
+    check_desktop_entry(entry)
+    run(["appstreamcli", "validate", "--no-net", os.path.join(prefix, "share/metainfo/udptester.metainfo.xml")])
+    check_icons(prefix)
+    check_manual(os.path.join(prefix, "share/man/man1/udptester.1"))
+    with open(os.path.join(prefix, "share/doc/udptester/copyright")) as f:
+        check("MIT License" in f.read(), "the installed licence is not the MIT licence")
+
+
+def control_field(deb, field):
+    return run(["dpkg-deb", "--field", deb, field]).strip()
+
+
+def test_deb(build, scratch):
+    for name, package in (("cpack", "cmake"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev")):
+        tool(name, package)
+    # Packs what the build folder already holds; nothing is built again.
+    out = os.path.join(scratch, "package")
+    run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", out], cwd=scratch)
+    debs = glob.glob(os.path.join(out, "*.deb"))
+    check(len(debs) == 1, f"cpack made {debs}")
+    deb = debs[0]
+
+    check(control_field(deb, "Package") == "udptester", "package name")
+    depends = [d.split()[0] for d in control_field(deb, "Depends").split(", ")]
+    for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "fonts-nanum-coding"):
+        check(needed in depends, f"Depends lacks {needed}: {depends}")
+    check(re.fullmatch(r".+ <[^@<>\s]+@[^@<>\s]+>", control_field(deb, "Maintainer")), "no maintainer address")
+    description = control_field(deb, "Description").splitlines()
+    check(len(description) > 1 and "UDP" in description[0], f"description: {description}")
+
+    root = os.path.join(scratch, "root")
+    run(["dpkg", "-x", deb, root])
+    with open(os.path.join(root, "usr/share/doc/udptester/copyright")) as f:
+        check("MIT License" in f.read(), "the package's copyright file is not the MIT licence")
+    check(os.path.isfile(os.path.join(root, "usr/share/man/man1/udptester.1.gz")), "no compressed manual page")
+    binary = os.path.join(root, "usr/bin/udptester")
+    # The packed program stands alone: no path back into the build folder.
+    dynamic = run(["readelf", "--dynamic", binary])
+    check("RUNPATH" not in dynamic and "RPATH" not in dynamic, f"{binary} keeps a library search path")
+    done = subprocess.run([sys.executable, E2E_DRIVER, "--app", binary,
+                           "--artifacts", os.path.join(build, "tests", "install", "failures"), "icon"])
+    check(done.returncode == 0, f"the installed program failed its start-up run ({done.returncode})")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="the configured and built build folder")
+    parser.add_argument("check", choices=("files", "deb"))
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    scratch = tempfile.mkdtemp(prefix=f"udptester-{args.check}-")
+    try:
+        {"files": test_files, "deb": test_deb}[args.check](build, scratch)
+    except Failure as failure:
+        print(f"FAILED {args.check}: {failure}", flush=True)
+        return 1
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"PASSED {args.check}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
