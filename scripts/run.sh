@@ -2,5 +2,5 @@
 # Sets up, builds and starts the tool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --run
 exec build/udptester

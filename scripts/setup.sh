@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing udptester needs on Debian 12
-# (and any further packages named as arguments), then configures and builds
-# into build/. Safe to run again: it installs only what is missing and
-# rebuilds only what changed.
+# Installs what udptester needs on Debian 12, then configures and builds into
+# build/. With --run (scripts/run.sh): only what building and running the
+# program needs, and only the program is built. Without it: the tools of the
+# tests and the benchmark too, and everything is built. Further packages may
+# be named as arguments. Safe to run again: it installs only what is missing
+# and rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+tests=ON
+if [ "${1:-}" = --run ]; then
+    tests=OFF
+    shift
+fi
 
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    libgtest-dev googletest
     fonts-nanum-coding
+)
+test_packages=(
+    libgtest-dev googletest
     xvfb xdotool x11-utils openbox imagemagick python3
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
-"$@"
+    desktop-file-utils appstream librsvg2-bin man-db  # install, package and icon checks
 )
+[ "$tests" = OFF ] || packages+=("${test_packages[@]}")
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +40,5 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests >/dev/null
 cmake --build build --parallel
