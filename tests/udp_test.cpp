@@ -151,6 +151,19 @@ TEST(Resolver, UnresolvableHostsThrow)
     EXPECT_THROW(IdResolveHost(std::string("127.0.0.1\0x", 11)), EIdHostNotFound);
 }
 
+TEST(Peer, AddressesReadAsDottedDecimalHighByteFirst)
+{
+    struct Case {
+        std::uint32_t address;
+        const char *text;
+    } cases[] = {
+        {0, "0.0.0.0"},           {INADDR_LOOPBACK, "127.0.0.1"}, {0xFFFFFFFF, "255.255.255.255"},
+        {0x0A141E28, "10.20.30.40"}, {0xC0A80001, "192.168.0.1"}, {0x01000080, "1.0.0.128"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ((IdPeer{c.address, 0}.AddressText()), c.text);
+}
+
 TEST(Port, OutOfRangeIsRefusedNotWrapped)
 {
     EXPECT_EQ(IdCheckPort(0), 0);

@@ -17,10 +17,14 @@ sockaddr_in toAddress(std::uint32_t address, std::uint16_t port)
 
 std::string IdPeer::AddressText() const
 {
-    in_addr a{};
-    a.s_addr = htonl(address);
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &a, text, sizeof text);
+    // Written out here rather than by inet_ntop, which on Windows belongs to
+    // Winsock and wants a session that a plain address does not hold.
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        text += std::to_string(address >> shift & 0xFF);
+        if (shift > 0)
+            text += '.';
+    }
     return text;
 }
 

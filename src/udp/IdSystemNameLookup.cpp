@@ -6,13 +6,16 @@
 
 std::optional<std::uint32_t> IdSystemNameLookup::FirstIPv4(const std::string &name)
 {
+    // Made first: on Windows it holds the Winsock session that the address
+    // parser below needs as much as the lookup does.
+    IdHostEntryLookup lookup;
+
     // The C library reads "127.1", "0x7f.0.0.1" and the like as numbers
     // before any name service sees them; none of them is a host name, and an
     // empty or NUL-carrying text is none either.
     if (name.empty() || name.find('\0') != std::string::npos || IdIsNumericHostText(name.c_str()))
         return std::nullopt;
 
-    IdHostEntryLookup lookup;
     const hostent *found = lookup.Find(name.c_str());
     if (found == nullptr || found->h_addrtype != AF_INET || found->h_length != 4 || found->h_addr_list[0] == nullptr)
         return std::nullopt;
