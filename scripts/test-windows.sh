@@ -43,6 +43,18 @@ build() {
     cmake --build "$dir" --parallel
 }
 
+# The programs must run on a bare Windows: no MinGW runtime DLL beside them.
+check_static() {
+    local arch=$1 exe found=0
+    while IFS= read -r -d '' exe; do
+        if "$arch-w64-mingw32-objdump" -p "$exe" | grep -iE "DLL Name: *lib(stdc\+\+|gcc|winpthread)"; then
+            echo "$exe needs a MinGW runtime DLL" >&2
+            found=1
+        fi
+    done < <(find "build/windows-$arch" -path '*/CMakeFiles' -prune -o -name '*.exe' -print0)
+    return $found
+}
+
 # Runs its arguments in a fresh network namespace with only loopback up: as
 # root directly, otherwise inside a user namespace; where neither is allowed,
 # in the machine's own network.
@@ -84,6 +96,7 @@ run_tests() {
 install_missing
 for arch in "${arches[@]}"; do
     build "$arch"
+    check_static "$arch"
 done
 status=0
 for arch in "${arches[@]}"; do
