@@ -5,9 +5,18 @@
 #include "../src/toolkit/TApplication.h"
 #include "../src/toolkit/UiSynchronizer.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,16 +29,20 @@
 namespace {
 
 // Runs `inspect` on the modal box `show` opens, then confirms the box.
-template <typename Show, typename Inspect>
+template <typename Box = QMessageBox, typename Show, typename Inspect>
 void withModalBox(Show show, Inspect inspect)
 {
     bool seen = false;
     QTimer poll;
+    QDeadlineTimer limit(10'000);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<Box *>(modal)) {
             seen = true;
             inspect(*box);
             box->accept();
+        } else if (modal && limit.hasExpired()) {
+            modal->close();  // not the kind of box expected: fail, do not hang
         }
     });
     poll.start(10);
@@ -67,18 +80,91 @@ TEST(TApplication, ExceptionsAreShownWithTheErrorIcon)
                  });
 }
 
+// The one text of a message box, as a screen reader reads it.
+QString boxText(QDialog &box)
+{
+    const auto labels = box.findChildren<QLabel *>();
+    EXPECT_EQ(labels.size(), 1);  // no icon beside it
+    if (labels.size() != 1)
+        return {};
+    EXPECT_EQ(labels[0]->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(labels[0]->pixmap().isNull());
+    return QAccessible::queryAccessibleInterface(labels[0])->text(QAccessible::Name);
+}
+
 TEST(ModalMessageBox, ShowsPlainTextUpToTheFirstZeroWithOneOkButton)
 {
     ModalMessageBox boxes;
-    withModalBox([&] { boxes.Show(QString::fromUtf16(u"<b>성공</b>\n둘째 줄\0숨김", 16)); },
-                 [](QMessageBox &box) {
-                     EXPECT_EQ(box.text(), QStringLiteral("<b>성공</b>\n둘째 줄"));
-                     EXPECT_EQ(box.textFormat(), Qt::PlainText);
-                     EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
-                     EXPECT_EQ(box.buttons().size(), 1);
-                     EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
-                     EXPECT_EQ(box.windowTitle(), TApplication::Title());
-                 });
+    withModalBox<QDialog>([&] { boxes.Show(QString::fromUtf16(u"<b>성공</b>\n둘째 줄\0숨김", 16)); },
+                          [](QDialog &box) {
+                              EXPECT_EQ(boxText(box), QStringLiteral("<b>성공</b>\n둘째 줄"));
+                              EXPECT_EQ(box.findChild<QLabel *>()->text(), QStringLiteral("<b>성공</b>\n둘째 줄"));
+                              const auto buttons = box.findChildren<QAbstractButton *>();
+                              ASSERT_EQ(buttons.size(), 1);
+                              auto *group = box.findChild<QDialogButtonBox *>();
+                              ASSERT_NE(group, nullptr);
+                              EXPECT_EQ(group->standardButtons(), QDialogButtonBox::Ok);
+                              EXPECT_TRUE(box.isModal());
+                              EXPECT_EQ(box.windowTitle(), TApplication::Title());
+                              // A short text needs no scrolling.
+                              EXPECT_FALSE(box.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+                          });
+}
+
+TEST(ModalMessageBox, ALongTextStaysOnScreenWrappedAndScrollsWithTheButtonInView)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        bool wraps;
+        bool breaksOnlyAtBlanks;
+        bool scrolls;
+    } cases[] = {
+        {"8000 bytes of words", QString("word ").repeated(1600), true, true, true},
+        {"8192 bytes without a blank", QString(8192, QLatin1Char('x')), true, false, true},
+        {"one long line of Hangul", QStringLiteral("응답").repeated(300), true, false, false},
+        {"many short lines", QString("line\r\n").repeated(400), false, true, true},
+    };
+    ModalMessageBox boxes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        withModalBox<QDialog>([&] { boxes.Show(c.text); }, [&](QDialog &box) {
+            QRect area = box.screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(box.frameGeometry())) << "box " << box.frameGeometry().width() << "x"
+                                                           << box.frameGeometry().height();
+            EXPECT_EQ(boxText(box), c.text);
+
+            // Every character is shown; breaks only where a line is full.
+            auto *label = box.findChild<QLabel *>();
+            const QString shown = label->text();
+            EXPECT_EQ(QString(shown).remove('\n'), QString(c.text).remove('\n'));
+            const QStringList lines = shown.split('\n');
+            EXPECT_EQ(lines.size() > c.text.count('\n') + 1, c.wraps);
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                if (c.breaksOnlyAtBlanks && !lines[i].endsWith('\r')) {
+                    EXPECT_TRUE(lines[i].endsWith(' ')) << "line " << i << ": " << lines[i].toStdString();
+                }
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(lines[i].trimmed()), label->width());
+            }
+
+            // The text scrolls inside the box; the button is in view.
+            auto *scroll = box.findChild<QScrollArea *>();
+            QScrollBar *bar = scroll->verticalScrollBar();
+            EXPECT_EQ(bar->isVisible(), c.scrolls);
+            EXPECT_LE(scroll->viewport()->width(), label->width() + 1);
+            EXPECT_GE(scroll->viewport()->width(), label->width());
+            if (c.scrolls) {
+                EXPECT_GT(bar->maximum(), 0);
+                bar->setValue(bar->maximum());
+                EXPECT_EQ(label->mapTo(scroll->viewport(), QPoint(0, label->height())).y(), scroll->viewport()->height());
+            }
+            QAbstractButton *ok = box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(ok->isVisible());
+            EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint()), ok->size())));
+            EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint()), ok->size())));
+        });
+    }
 }
 
 TEST(UiSynchronizer, WorkRunsOnTheWindowThreadAndTheCallerWaitsForIt)
