@@ -261,6 +261,24 @@ class Accessibility:
 
         return self._read(read)
 
+    def objects(self, pid, title):
+        """(role, name, screen extents) of everything in window `title`, in tree order; None while it is not there."""
+        def read():
+            win = self._top_level(pid, title)
+            if win is None:
+                return None
+            found = []
+
+            def walk(ref):
+                for child in self._children(ref):
+                    found.append((self._role(child), self._name(child), self._extents(child)))
+                    walk(child)
+
+            walk(win)
+            return found
+
+        return self._read(read)
+
     def text_at(self, pid, title, screen_rect):
         """Text of the editable control of window `title` that covers screen_rect."""
         def read():
@@ -867,6 +885,87 @@ def scenario_icon(desktop):
     check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
 
+# --- long replies: the message box stays on the screen ---
+
+class AnsweringPeer:
+    """A UDP peer on the program's target port that answers every datagram with `payload`."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("0.0.0.0", SERVER_PORT))
+        self.payload = b""
+        self.answered = 0
+        self.stop_event = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self.stop_event.is_set():
+            if not select.select([self.sock], [], [], 0.1)[0]:
+                continue
+            _, sender = self.sock.recvfrom(65536)
+            self.sock.sendto(self.payload, sender)
+            self.answered += 1
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *_):
+        self.stop_event.set()
+        self.thread.join()
+        self.sock.close()
+        return False
+
+
+def inside(rect, area):
+    x, y, w, h = rect
+    ax, ay, aw, ah = area
+    return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
+
+
+def scenario_longreply(desktop):
+    with AnsweringPeer() as peer:
+        # The peer holds the port, so the program's own server cannot start
+        # and every press goes to the peer.
+        app = desktop.launch()
+        box = app.wait_window(BOX_TITLE, STARTUP_LIMIT)
+        desktop.confirm_box(app, box)
+        form = app.wait_window("Form1")
+        wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+        a11y = desktop.accessibility()
+
+        # A screen reader tells the fields apart and passes over the rule.
+        objects = wait_for("the window's controls", lambda: a11y.objects(app.pid, "Form1"), STARTUP_LIMIT)
+        texts = sorted(name for role, name, _ in objects if role == "text")
+        check(texts == sorted(["대상 아이피", "대상 포트", "서버 포트", "송신 내용", "수신 내용", "응답 내용"]),
+              f"names of the text fields: {texts!r}")
+        check([r for r, n, _ in objects if r == "separator" and not n] == ["separator"],
+              f"the rule is not one unnamed separator: {objects!r}")
+
+        area = work_area(desktop)
+        for what, payload in (("8000 bytes of words", b"word " * 1600),
+                              ("8192 bytes without a blank", b"x" * 8192)):
+            peer.payload = payload
+            box, text = press_send_and_read_box(desktop, app, form)
+            check(text == SUCCESS_PREFIX + payload.decode("cp949"),
+                  f"{what}: the box says {text[:80]!r}... ({len(text)} characters)")
+            frame = frame_rect(desktop, desktop.outer_frame(box))
+            check(inside(frame, area), f"{what}: the box's frame {frame} is not inside the available area {area}")
+            buttons = [(n, e) for r, n, e in a11y.objects(app.pid, BOX_TITLE) if r == "push button"]
+            check(len(buttons) == 1 and buttons[0][0] == "OK", f"{what}: buttons {buttons!r}")
+            x, y, w, h = buttons[0][1]
+            check(w > 0 and h > 0 and inside((x, y, w, h), frame),
+                  f"{what}: the OK button at {buttons[0][1]} is not inside the box {frame}")
+            log(f"{what}: box {frame}, OK at {buttons[0][1]}")
+            # The real mouse on the button, in screen coordinates.
+            desktop.x(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"])
+            wait_for(f"{what}: the box to close on OK", lambda: desktop.gone(box))
+
+        desktop.close(form)
+        check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+    check(peer.answered == 2, f"the peer answered {peer.answered} datagrams, expected 2")
+
+
 SCENARIOS = {
     "start": (scenario_start, False),
     "send": (scenario_send, True),
@@ -874,6 +973,7 @@ SCENARIOS = {
     "close": (scenario_close, False),
     "maximise": (scenario_maximise, False),
     "icon": (scenario_icon, False),
+    "longreply": (scenario_longreply, True),
 }
 
 
