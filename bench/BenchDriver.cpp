@@ -4,10 +4,16 @@
 #include "FormUnderTest.h"
 #include "OnUiThread.h"
 #include "Payloads.h"
+#include "ThreadCpu.h"
 #include "UiProbe.h"
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,10 @@ BenchDriver::BenchDriver(FormUnderTest &form, QObject *uiContext, std::uint16_t 
 
 void BenchDriver::Run(BenchReport &report)
 {
+    if (cpuOnly_) {
+        cpu(report);
+        return;
+    }
     roundTrips(report);
     if (roundTripsOnly_)
         return;
@@ -38,6 +48,8 @@ void BenchDriver::Run(BenchReport &report)
     flood(report);
     if (window())
         presses(report);
+    if (cpuPhase_ > BenchClock::duration::zero())
+        cpu(report);
 }
 
 bool BenchDriver::memo2Shows(long long index)
@@ -141,4 +153,70 @@ void BenchDriver::presses(BenchReport &report)
             ++report.pressesWithReply;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void BenchDriver::cpu(BenchReport &report)
+{
+    progress("CPU at paced rates");
+    for (int senders : {1, 4}) {
+        for (int perSecond : {1000, 10000}) {
+            CpuCase c{perSecond, senders, {}, {}};
+            if (reference())
+                c.reference = paced(referencePort_, perSecond, senders, false);
+            if (window())
+                c.form = paced(FormPort, perSecond, senders, true);
+            report.cpu.push_back(c);
+        }
+    }
+}
+
+CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, bool tool)
+{
+    // What the phase before left behind is worked off first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::unique_ptr<LoadGenerator>> generators;
+    for (int i = 0; i < senders; ++i)
+        generators.push_back(std::make_unique<LoadGenerator>(port, payloads_));
+
+    const auto start = BenchClock::now() + std::chrono::milliseconds(20);
+    const auto end = start + cpuPhase_;
+    std::atomic<long long> answers = 0;
+    ThreadCpu::Snapshot before;
+    BenchClock::time_point from;
+    {
+        std::vector<std::jthread> threads;
+        for (auto &generator : generators)
+            threads.emplace_back([&, g = generator.get()] {
+                answers += g->Paced(static_cast<double>(perSecond) / senders, start, end);
+            });
+        std::this_thread::sleep_until(start);
+        from = BenchClock::now();
+        before = ThreadCpu::Take();
+    }
+    const auto used = ThreadCpu::Between(before, ThreadCpu::Take());
+    const double wallNs = MicrosecondsBetween(from, BenchClock::now()) * 1000.0;
+
+    CpuUse use;
+    use.answersPerSecond = answers.load() / (MicrosecondsBetween(start, end) / 1e6);
+    auto percent = [&](long long ns) { return wallNs > 0 ? 100.0 * static_cast<double>(ns) / wallNs : 0; };
+    if (!tool) {
+        auto loop = used.find(referenceThread_);
+        use.percent = loop == used.end() ? 0 : percent(loop->second.nanoseconds);
+        return use;
+    }
+    // The tool's threads are all but the benchmark's own: the window thread
+    // is the main thread, the listener the one thread that carries the
+    // process's own name, the rest are the toolkit's helpers.
+    const pid_t main = ::getpid();
+    std::string processName;
+    std::getline(std::ifstream("/proc/self/comm"), processName);
+    const pid_t self = ThreadCpu::CurrentThread();
+    for (const auto &[tid, thread] : used) {
+        if (tid == self || tid == referenceThread_ || benchThreads_.count(tid) != 0)
+            continue;
+        const double p = percent(thread.nanoseconds);
+        use.percent += p;
+        (tid == main ? use.windowPercent : thread.name == processName ? use.listenerPercent : use.otherPercent) += p;
+    }
+    return use;
 }

@@ -4,6 +4,8 @@
 #include "Clock.h"
 
 #include <cstdint>
+#include <set>
+#include <sys/types.h>
 
 class FormUnderTest;
 class Payloads;
@@ -20,6 +22,7 @@ public:
     // Repeats the round trips (all phases when 1) `times` times, for profiling.
     void SetRoundTripTurns(int turns) { roundTripTurns_ = turns; }
     void SetRoundTripsOnly(bool only) { roundTripsOnly_ = only; }
+    void SetCpuOnly(bool only) { cpuOnly_ = only; }
     // A second reference loop whose thread stays on one CPU while the sender
     // stays on `senderCpu`: the bare loop without the scheduler's help of
     // running both ends on one CPU.
@@ -28,6 +31,14 @@ public:
         apartPort_ = port;
         apartSenderCpu_ = senderCpu;
     }
+    // The bare loop's thread, whose CPU time the CPU table compares with the
+    // tool's, and further threads of the benchmark's own that are not the tool's.
+    void SetCpuAccounting(pid_t referenceThread, std::set<pid_t> benchThreads, BenchClock::duration phase)
+    {
+        referenceThread_ = referenceThread;
+        benchThreads_ = std::move(benchThreads);
+        cpuPhase_ = phase;
+    }
     void Run(BenchReport &report);
 
 private:
@@ -35,6 +46,8 @@ private:
     void inFlight(BenchReport &report);
     void flood(BenchReport &report);
     void presses(BenchReport &report);
+    void cpu(BenchReport &report);
+    CpuUse paced(std::uint16_t port, int perSecond, int senders, bool tool);
     bool memo2Shows(long long index);
     bool reference() const { return sides_ != Sides::WindowOnly; }
     bool window() const { return sides_ != Sides::ReferenceOnly; }
@@ -49,4 +62,8 @@ private:
     std::uint16_t apartPort_ = 0;
     int apartSenderCpu_ = -1;
     bool roundTripsOnly_ = false;
+    bool cpuOnly_ = false;
+    pid_t referenceThread_ = 0;
+    std::set<pid_t> benchThreads_;
+    BenchClock::duration cpuPhase_{};
 };

@@ -4,6 +4,8 @@
 #include "LoadGenerator.h"
 #include "Samples.h"
 
+#include <vector>
+
 // One server's results under the shared load generator.
 struct ServerResults {
     Samples roundTrips;  // microseconds
@@ -12,6 +14,23 @@ struct ServerResults {
     LoadGenerator::Flood flood;
     long long floodServerDrops = 0;
     KernelUdpCounters::Host floodHostDelta;
+};
+
+// CPU used under a paced load, in percent of one core.
+struct CpuUse {
+    double answersPerSecond = 0;
+    double percent = 0;  // the bare loop's one thread, or every thread of the tool
+    // The tool's threads.
+    double windowPercent = 0;
+    double listenerPercent = 0;
+    double otherPercent = 0;  // the toolkit's own helper threads
+};
+
+struct CpuCase {
+    int perSecond = 0;  // all senders together
+    int senders = 0;    // each with one datagram in flight
+    CpuUse reference;
+    CpuUse form;
 };
 
 // Everything the in-process run measured.
@@ -29,4 +48,6 @@ struct BenchReport {
     Samples pressToBoxUs;
     int pressesWithReply = 0;
     int presses = 0;
+
+    std::vector<CpuCase> cpu;
 };

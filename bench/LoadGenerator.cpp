@@ -4,11 +4,15 @@
 #include "Payloads.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -151,4 +155,22 @@ LoadGenerator::Flood LoadGenerator::Pour(BenchClock::duration duration)
     Drain(std::chrono::milliseconds(300));
     flood.clientDrops = KernelUdpCounters::SocketDrops(localPort()) - dropsBefore;
     return flood;
+}
+
+long long LoadGenerator::Paced(double perSecond, BenchClock::time_point start, BenchClock::time_point end)
+{
+    // Wake on time, not up to the default 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    const auto period = std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+    long long answers = 0;
+    for (auto next = start; next < end;) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch()).count();
+        const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        if (send() && receive(1000))
+            ++answers;
+        next = std::max(next + period, BenchClock::now());
+    }
+    return answers;
 }

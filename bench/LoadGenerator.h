@@ -45,6 +45,10 @@ public:
     // Sends as fast as the socket takes datagrams for `duration`, while
     // another thread counts answers.
     Flood Pour(BenchClock::duration duration);
+    // One datagram in flight, sent at `perSecond` from `start` (sleeping in
+    // between) until `end`; returns the answers. A late answer delays the
+    // next send, but missed slots are not made up in a burst.
+    long long Paced(double perSecond, BenchClock::time_point start, BenchClock::time_point end);
 
     // The index of the last datagram sent, or -1.
     long long LastSent() const { return lastSent_; }

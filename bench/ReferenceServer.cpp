@@ -1,6 +1,7 @@
 #include "ReferenceServer.h"
 
 #include "CpuPin.h"
+#include "ThreadCpu.h"
 
 #include <arpa/inet.h>
 #include <stdexcept>
@@ -21,6 +22,7 @@ ReferenceServer::ReferenceServer(std::string answer, int cpu)
         throw std::runtime_error("bind");
     port_ = ntohs(sa.sin_port);
     thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    threadId_.wait(0);
 }
 
 ReferenceServer::~ReferenceServer()
@@ -34,6 +36,8 @@ ReferenceServer::~ReferenceServer()
 
 void ReferenceServer::Run(std::stop_token stop)
 {
+    threadId_ = ThreadCpu::CurrentThread();
+    threadId_.notify_all();
     if (cpu_ >= 0)
         PinCurrentThread(cpu_);
     char buffer[8192];

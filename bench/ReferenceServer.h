@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 // The yardstick: a bare blocking recvfrom/sendto loop on 127.0.0.1 in its own
@@ -15,6 +17,8 @@ public:
     ReferenceServer &operator=(const ReferenceServer &) = delete;
 
     std::uint16_t Port() const { return port_; }
+    // The loop thread's id, for counting its CPU time.
+    pid_t ThreadId() const { return threadId_.load(); }
 
 private:
     void Run(std::stop_token stop);
@@ -23,5 +27,6 @@ private:
     std::uint16_t port_ = 0;
     std::string answer_;
     int cpu_;
+    std::atomic<pid_t> threadId_{0};
     std::jthread thread_;
 };

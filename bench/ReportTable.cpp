@@ -93,4 +93,15 @@ void ReportTable::Print(const BenchReport &r)
     row("press to box p99 (us)", "-", number(r.pressToBoxUs.Percentile(99)));
     row("  presses whose box shows the reply", "-",
         number(r.pressesWithReply) + "/" + number(r.presses));
+
+    for (const CpuCase &c : r.cpu) {
+        const std::string load = "paced " + number(c.perSecond) + "/s, " + number(c.senders)
+                                 + (c.senders == 1 ? " sender" : " senders");
+        row("CPU % of a core, " + load, number(c.reference.percent, 1), number(c.form.percent, 1),
+            ratio(c.form.percent, c.reference.percent), atMost(c.form.percent, c.reference.percent, 3));
+        row("  answers/s", number(c.reference.answersPerSecond), number(c.form.answersPerSecond));
+        row("  window / listener / other threads (%)", "-",
+            number(c.form.windowPercent, 1) + " / " + number(c.form.listenerPercent, 1) + " / "
+                + number(c.form.otherPercent, 1));
+    }
 }

@@ -51,13 +51,21 @@ int main(int argc, char **argv)
 {
     // --seconds S: length of each timed phase. For profiling one thing:
     // --only reference|udptester: one side alone; --round-trips-only TURNS:
-    // nothing but TURNS turns of 500 round trips.
+    // nothing but TURNS turns of 500 round trips; --cpu-seconds S: length of
+    // each paced run of the CPU table (0: none); --cpu-only 1: nothing but
+    // the CPU table.
     double phaseSeconds = 2.0;
+    double cpuSeconds = 3.0;
     auto sides = BenchDriver::Sides::Both;
     int roundTripTurns = 0;
+    bool cpuOnly = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             phaseSeconds = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--cpu-only") == 0)
+            cpuOnly = std::atoi(argv[i + 1]) != 0;
+        else if (std::strcmp(argv[i], "--cpu-seconds") == 0)
+            cpuSeconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--round-trips-only") == 0)
             roundTripTurns = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--only") == 0)
@@ -99,6 +107,9 @@ int main(int argc, char **argv)
                        sides);
     if (apart)
         driver.SetApartReference(apart->Port(), senderCpu);
+    driver.SetCpuAccounting(reference.ThreadId(), {apart ? apart->ThreadId() : 0},
+                            std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(cpuSeconds)));
+    driver.SetCpuOnly(cpuOnly);
     if (roundTripTurns > 0) {
         driver.SetRoundTripTurns(roundTripTurns);
         driver.SetRoundTripsOnly(true);
