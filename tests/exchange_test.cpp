@@ -24,7 +24,8 @@ const std::u16string Failure = u"송신을 실패했습니다";
 
 class NoSynchronizer : public IdSynchronizer {
 public:
-    bool Synchronize(std::function<void()>, std::stop_token) override { return false; }
+    std::shared_ptr<IdHandOff> Queue(std::function<void()>) override { return std::make_shared<IdHandOff>(); }
+    bool Await(IdHandOff &, std::stop_token) override { return false; }
 };
 
 // A response box whose every reading is numbered, so each answer tells how

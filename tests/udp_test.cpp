@@ -18,11 +18,12 @@ namespace {
 // Runs read events on the listener thread itself.
 class DirectSynchronizer : public IdSynchronizer {
 public:
-    bool Synchronize(std::function<void()> work, std::stop_token) override
+    std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override
     {
         work();
-        return true;
+        return std::make_shared<IdHandOff>();
     }
+    bool Await(IdHandOff &, std::stop_token) override { return true; }
 };
 
 struct Received {

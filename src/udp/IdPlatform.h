@@ -20,6 +20,7 @@ using IdPollEntry = WSAPOLLFD;
 inline constexpr int IdSendFlags = 0;
 inline constexpr int IdShutdownBoth = SD_BOTH;
 inline constexpr int IdErrorInterrupted = WSAEINTR;
+inline constexpr int IdErrorWouldBlock = WSAEWOULDBLOCK;
 
 inline int IdLastError() { return WSAGetLastError(); }
 inline int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
@@ -86,6 +87,22 @@ inline long long IdReceiveDatagram(IdNativeSocket s, void *buffer, std::size_t c
     if (got == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE)
         return static_cast<long long>(capacity) + 1;
     return got;
+}
+
+// The same, but only for a datagram already queued: -1 with IdErrorWouldBlock
+// in IdLastError() when there is none.
+inline long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from)
+{
+    WSAPOLLFD entry{};
+    entry.fd = s;
+    entry.events = POLLRDNORM;
+    int ready = WSAPoll(&entry, 1, 0);
+    if (ready <= 0) {
+        if (ready == 0)
+            WSASetLastError(WSAEWOULDBLOCK);
+        return -1;
+    }
+    return IdReceiveDatagram(s, buffer, capacity, from);
 }
 
 // Windows reports a refusal of an earlier datagram (ICMP port unreachable)
@@ -172,6 +189,7 @@ using IdPollEntry = pollfd;
 inline constexpr int IdSendFlags = MSG_NOSIGNAL;
 inline constexpr int IdShutdownBoth = SHUT_RDWR;
 inline constexpr int IdErrorInterrupted = EINTR;
+inline constexpr int IdErrorWouldBlock = EAGAIN;
 
 inline int IdLastError() { return errno; }
 inline int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
@@ -197,6 +215,12 @@ inline long long IdReceiveDatagram(IdNativeSocket s, void *buffer, std::size_t c
     socklen_t len = sizeof from;
     // MSG_TRUNC makes the kernel report the datagram's real length.
     return ::recvfrom(s, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &len);
+}
+
+inline long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from)
+{
+    socklen_t len = sizeof from;
+    return ::recvfrom(s, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
 }
 
 // Linux reports ICMP errors on an unconnected UDP socket only with

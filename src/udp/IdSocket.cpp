@@ -112,11 +112,24 @@ void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size)
 
 std::size_t IdUdpSocket::ReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from)
 {
+    return *receive(buffer, capacity, from, false);
+}
+
+std::optional<std::size_t> IdUdpSocket::TryReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from)
+{
+    return receive(buffer, capacity, from, true);
+}
+
+std::optional<std::size_t> IdUdpSocket::receive(void *buffer, std::size_t capacity, IdPeer &from, bool queuedOnly)
+{
     sockaddr_in sa{};
     long long got;
     do
-        got = IdReceiveDatagram(fd_, buffer, capacity, sa);
+        got = queuedOnly ? IdReceiveQueuedDatagram(fd_, buffer, capacity, sa)
+                         : IdReceiveDatagram(fd_, buffer, capacity, sa);
     while (got < 0 && IdLastError() == IdErrorInterrupted);
+    if (got < 0 && queuedOnly && IdLastError() == IdErrorWouldBlock)
+        return std::nullopt;
     if (got < 0) {
         const int error = IdLastError();
         // The failure has reported the refusal; its queued copy must not fail another receive.

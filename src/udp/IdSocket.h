@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ public:
     // Receives one datagram of at most `capacity` bytes. A larger one is
     // consumed and reported as EIdPacketTooLarge, never cut short.
     std::size_t ReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from);
+    // The same without waiting: nothing when no datagram is queued.
+    std::optional<std::size_t> TryReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from);
 
     // Stops further sending and receiving; the descriptor stays valid until
     // the object is destroyed.
@@ -55,6 +58,8 @@ public:
 
 private:
     void dropQueuedError();
+    // Nothing only when `queuedOnly` and no datagram is queued.
+    std::optional<std::size_t> receive(void *buffer, std::size_t capacity, IdPeer &from, bool queuedOnly);
 
     IdSocketsSession session_;  // first in, last out
     IdNativeSocket fd_;

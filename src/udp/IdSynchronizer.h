@@ -3,19 +3,33 @@
 #include "IdPlatform.h"
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 
-// Runs work on the thread that owns the window and blocks the calling thread
-// until that work has returned. Implemented by the window toolkit.
+// A piece of work handed to the window thread; what it is, is up to the synchronizer.
+class IdHandOff {
+public:
+    virtual ~IdHandOff() = default;
+};
+
+// Runs work on the thread that owns the window, in the order it was handed
+// over, while the handing thread waits for it. Implemented by the window
+// toolkit.
 class IdSynchronizer {
 public:
     virtual ~IdSynchronizer() = default;
 
-    // Returns true once `work` has run; rethrows whatever escaped it. Returns
-    // false without running it when `stop` is requested before it started, so
-    // a thread being stopped never waits on a window thread that is waiting
-    // for it.
-    virtual bool Synchronize(std::function<void()> work, std::stop_token stop) = 0;
+    // Hands `work` over and returns at once. The caller must Await it before
+    // it touches what `work` uses.
+    virtual std::shared_ptr<IdHandOff> Queue(std::function<void()> work) = 0;
+
+    // Returns true once the work has run; rethrows whatever escaped it.
+    // Returns false without running it when `stop` is requested before it
+    // started, so a thread being stopped never waits on a window thread that
+    // is waiting for it.
+    virtual bool Await(IdHandOff &handOff, std::stop_token stop) = 0;
+
+    bool Synchronize(std::function<void()> work, std::stop_token stop) { return Await(*Queue(std::move(work)), stop); }
 };
 
 // Lets a blocking wait on the window thread keep servicing hand-offs: while

@@ -3,18 +3,7 @@
 #include "IdSocketHandle.h"
 #include "IdUDPServer.h"
 
-#include <vector>
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Datagrams about as close together as the look below lasts make a stream. In
-// a stream the next one is usually microseconds away, so the listener first
-// looks for it without sleeping, for a short while: a sleep and the wake-up
-// after it take longer. Sparser datagrams are waited for asleep.
-constexpr std::chrono::microseconds StreamGap{250};
-constexpr std::chrono::microseconds StreamWatch{200};
 
 IdPollEntry readable(IdNativeSocket s)
 {
@@ -27,7 +16,7 @@ IdPollEntry readable(IdNativeSocket s)
 } // namespace
 
 TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize)
-    : server_(server), bufferSize_(bufferSize)
+    : server_(server), bufferSize_(bufferSize), batch_(MaxBatch)
 {
 }
 
@@ -62,52 +51,83 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
         fds.push_back(readable(b->Socket().Handle()));
     fds.push_back(readable(wake_.Handle()));
 
+    // The listener does not sleep twice per batch, once on the window thread
+    // and once on the socket: it goes back to waiting for datagrams at once,
+    // and only before it takes the next ones does it wait for the batch in
+    // hand to have been handled. So datagrams are still handled one at a
+    // time, in order, and wait in the socket meanwhile; but at a steady pace
+    // the batch is done long before the next datagram comes, and nobody has
+    // to wake the listener for it.
     while (!stop.stop_requested()) {
         for (auto &f : fds)
             f.revents = 0;
-        if (waitReadable(fds) <= 0)
+        if (IdPoll(fds.data(), fds.size(), WaitLimitMs) <= 0)
             continue;
         for (std::size_t i = 0; i < bindings.size(); ++i) {
-            if (stop.stop_requested())
+            if (stop.stop_requested() || !Settle(stop))
                 break;
             if (fds[i].revents == 0)
                 continue;
-            try {
-                ReadBinding(*bindings[i], stop);
-            } catch (...) {
-                // A failed receive or a failing handler costs that one datagram only.
-            }
+            std::size_t count = ReceiveBatch(*bindings[i]);
+            if (count == 0)
+                continue;
+            TIdSocketHandle &binding = *bindings[i];
+            if (server_.ThreadedEvent)
+                Deliver(binding, count, stop);
+            else
+                handOff_ = server_.Synchronizer().Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
         }
     }
+    // The batch's streams go with this thread.
+    Settle(stop);
 }
 
-int TIdUDPListenerThread::waitReadable(std::vector<IdPollEntry> &fds)
+bool TIdUDPListenerThread::Settle(std::stop_token stop)
 {
-    int waitMs = WaitLimitMs;
-    if (inStream_) {
-        const auto until = Clock::now() + StreamWatch;
-        do {
-            if (int ready = IdPoll(fds.data(), fds.size(), 0); ready != 0)
-                return ready;
-        } while (Clock::now() < until);
-        --waitMs;  // the look counts towards the wait limit
+    if (!handOff_)
+        return true;
+    bool handled = true;
+    try {
+        handled = server_.Synchronizer().Await(*handOff_, stop);
+    } catch (...) {
+        // Whatever escaped the hand-off cost that batch only.
     }
-    return IdPoll(fds.data(), fds.size(), waitMs);
+    handOff_.reset();
+    return handled;
 }
 
-void TIdUDPListenerThread::ReadBinding(TIdSocketHandle &binding, std::stop_token stop)
+std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding)
 {
-    data_.SetSize(bufferSize_);
-    IdPeer from;
-    std::size_t got = binding.Socket().ReceiveFrom(data_.Memory(), bufferSize_, from);
-    const auto now = Clock::now();
-    inStream_ = now - lastReceived_ < StreamGap;
-    lastReceived_ = now;
-    data_.SetSize(got);
-    data_.SetPosition(0);
-    binding.SetPeer(from);
-    if (server_.ThreadedEvent)
-        server_.DoUDPRead(data_, binding);
-    else
-        server_.Synchronizer().Synchronize([&] { server_.DoUDPRead(data_, binding); }, stop);
+    // Everything the socket already holds, up to one batch, so one hand-off
+    // serves a burst. A receive that fails costs its own datagram only.
+    std::size_t count = 0;
+    for (std::size_t tries = 0; tries < MaxBatch; ++tries) {
+        Datagram &d = batch_[count];
+        d.data.SetSize(bufferSize_);
+        try {
+            auto got = binding.Socket().TryReceiveFrom(d.data.Memory(), bufferSize_, d.from);
+            if (!got)
+                break;
+            d.data.SetSize(*got);
+            d.data.SetPosition(0);
+            ++count;
+        } catch (...) {
+        }
+    }
+    return count;
+}
+
+void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, std::stop_token stop)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        // At shutdown the rest of the batch is dropped.
+        if (stop.stop_requested())
+            return;
+        binding.SetPeer(batch_[i].from);
+        try {
+            server_.DoUDPRead(batch_[i].data, binding);
+        } catch (...) {
+            // A failing handler costs its own datagram only.
+        }
+    }
 }
