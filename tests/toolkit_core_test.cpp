@@ -1,11 +1,16 @@
 // The toolkit's own rules, which any window toolkit shares.
 #include "../src/toolkit/core/ApplicationText.h"
+#include "../src/toolkit/core/HandOffQueue.h"
 #include "../src/toolkit/core/LineBreaks.h"
 #include "../src/toolkit/core/StrToIntDef.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 #include <string_view>
 
 TEST(StrToIntDef, PortFieldsFallBackToTheDefaultUnlessTheyAreIntegers)
@@ -66,3 +71,32 @@ TEST(ApplicationText, ExceptionTextGetsAFullStopAfterCharactersThatSortAfterIt)
     EXPECT_EQ(ExceptionText(u""), u"");
 }
 
+
+TEST(HandOffQueue, HandingOverReturnsAtOnceAndTheOwnerRunsTheWorkInOrder)
+{
+    HandOffQueue queue;
+    std::vector<int> ran;  // touched by the owner's work only, until the caller is done
+    std::thread::id ranOn;
+    std::promise<void> queued;
+    std::stop_source stop;
+    auto caller = std::async(std::launch::async, [&] {
+        auto first = queue.Queue([&] { ran.push_back(1); });
+        auto second = queue.Queue([&] {
+            ran.push_back(2);
+            ranOn = std::this_thread::get_id();
+        });
+        queued.set_value();
+        return queue.Await(*first, stop.get_token()) && queue.Await(*second, stop.get_token());
+    });
+    // Both are queued before anything has run them.
+    ASSERT_EQ(queued.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    IdPollEntry entry{};
+    entry.fd = queue.Handle();
+    entry.events = POLLIN;
+    ASSERT_EQ(IdPoll(&entry, 1, 5000), 1);
+    queue.RunPending();
+    ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(caller.get());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}

@@ -1,5 +1,6 @@
 #include "support/LoopbackPeer.h"
 
+#include "../src/toolkit/core/HandOffQueue.h"
 #include "../src/udp/IdException.h"
 #include "../src/udp/IdResolver.h"
 #include "../src/udp/IdUDPClient.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +72,59 @@ public:
     // Last, so it is destroyed first: the listener is joined before the
     // handler's lock, condition and records go away.
     TIdUDPServer server;
+};
+
+// A server whose read events go through a real hand-off queue, serviced by
+// the test's own thread as the window thread would service it.
+class QueuedServer {
+public:
+    struct Record {
+        std::string bytes;
+        std::size_t size;
+        std::size_t position;
+        int peerPort;
+        std::thread::id thread;
+    };
+
+    QueuedServer() : server(queue)
+    {
+        auto binding = std::make_unique<TIdSocketHandle>();
+        binding->IP = "127.0.0.1";
+        server.Bindings().push_back(std::move(binding));
+        server.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+            const std::size_t size = data.Size(), position = data.Position();
+            records.push_back({data.ReadRemaining(), size, position, b.PeerPort(), std::this_thread::get_id()});
+        };
+        server.SetActive(true);
+    }
+    std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+    // Whether a hand-off comes within five seconds.
+    bool HandOffWaiting()
+    {
+        IdPollEntry entry{};
+        entry.fd = queue.Handle();
+        entry.events = POLLIN;
+        return IdPoll(&entry, 1, 5000) == 1;
+    }
+    // Services hand-offs until `count` datagrams have been handled, for at most five seconds.
+    bool HandleUntil(std::size_t count)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (records.size() < count) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            IdPollEntry entry{};
+            entry.fd = queue.Handle();
+            entry.events = POLLIN;
+            if (IdPoll(&entry, 1, 100) == 1)
+                queue.RunPending();
+        }
+        return true;
+    }
+
+    HandOffQueue queue;
+    std::vector<Record> records;  // written by the handler, which runs on the test's thread
+    TIdUDPServer server;          // last, so its listener goes first
 };
 
 // A name service that records what it is asked and gives one answer.
@@ -248,6 +303,52 @@ TEST(Server, AHandlerThatThrowsCostsOnlyItsOwnDatagram)
     peer.SendTo(echo.Port(), "two");
     ASSERT_TRUE(echo.WaitFor(2));
     EXPECT_EQ(echo.received[1].bytes, "two");
+}
+
+TEST(Server, ABurstIsHandledOneDatagramAtATimeInOrderEachWithItsOwnSender)
+{
+    QueuedServer server;
+    LoopbackPeer a, b;
+    a.SendTo(server.Port(), "first");
+    // While that one waits for the window thread, the burst gathers in the
+    // socket and goes over in one hand-off.
+    ASSERT_TRUE(server.HandOffWaiting());
+    a.SendTo(server.Port(), "one");
+    b.SendTo(server.Port(), "two");
+    a.SendTo(server.Port(), std::string(8193, 'x'));
+    b.SendTo(server.Port(), "three");
+    a.SendTo(server.Port(), "");
+    b.SendTo(server.Port(), "four");
+    ASSERT_TRUE(server.HandleUntil(6));
+
+    struct Expected {
+        std::string bytes;
+        std::uint16_t from;
+    } expected[] = {{"first", a.Port()}, {"one", a.Port()}, {"two", b.Port()},
+                    {"three", b.Port()}, {"", a.Port()},    {"four", b.Port()}};
+    ASSERT_EQ(server.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto &got = server.records[i];
+        EXPECT_EQ(got.bytes, expected[i].bytes);
+        EXPECT_EQ(got.size, expected[i].bytes.size());
+        EXPECT_EQ(got.position, 0u);
+        EXPECT_EQ(got.peerPort, expected[i].from);
+        EXPECT_EQ(got.thread, std::this_thread::get_id());
+    }
+}
+
+TEST(Server, SwitchingOffWithABatchPendingNeitherHangsNorRunsIt)
+{
+    QueuedServer server;
+    LoopbackPeer peer;
+    for (const char *text : {"one", "two", "three"})
+        peer.SendTo(server.Port(), text);
+    ASSERT_TRUE(server.HandOffWaiting());
+    server.server.SetActive(false);
+    EXPECT_FALSE(server.server.Active());
+    server.queue.RunPending();
+    EXPECT_TRUE(server.records.empty());
 }
 
 TEST(Server, SwitchingOffReleasesThePort)
