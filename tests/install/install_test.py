@@ -129,7 +129,8 @@ def control_field(deb, field):
 
 
 def test_deb(build, scratch):
-    for name, package in (("cpack", "cmake"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev")):
+    for name, package in (("cpack", "cmake"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev"),
+                          ("file", "file")):
         tool(name, package)
     # Packs what the build folder already holds; nothing is built again.
     out = os.path.join(scratch, "package")
