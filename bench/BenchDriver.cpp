@@ -7,6 +7,8 @@
 #include "ThreadCpu.h"
 #include "UiProbe.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>

@@ -2,18 +2,18 @@
 
 #include "Clock.h"
 
-#include "../src/toolkit/MessageBoxService.h"
+#include "../src/exchange/Notice.h"
 
 #include <QStringList>
 
 // The window's message boxes, caught instead of shown: when each came and
 // what it said. Used on the window thread only.
-class RecordingBoxes : public MessageBoxService {
+class RecordingBoxes : public Notice {
 public:
-    void Show(const QString &text) override
+    void Show(const std::u16string &text) override
     {
         lastShownAt = BenchClock::now();
-        texts.append(text);
+        texts.append(QString::fromStdU16String(text));
     }
 
     BenchClock::time_point lastShownAt;

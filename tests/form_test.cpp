@@ -22,9 +22,9 @@ namespace {
 constexpr std::uint16_t ServerPort = 9999;
 const QString Success = QStringLiteral("송신을 성공했습니다\n응답 내용 : ");
 
-class RecordingBoxes : public MessageBoxService {
+class RecordingBoxes : public Notice {
 public:
-    void Show(const QString &text) override { shown.append(text); }
+    void Show(const std::u16string &text) override { shown.append(QString::fromStdU16String(text)); }
     QStringList shown;
 };
 

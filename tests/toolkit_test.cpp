@@ -95,7 +95,7 @@ QString boxText(QDialog &box)
 TEST(ModalMessageBox, ShowsPlainTextUpToTheFirstZeroWithOneOkButton)
 {
     ModalMessageBox boxes;
-    withModalBox<QDialog>([&] { boxes.Show(QString::fromUtf16(u"<b>성공</b>\n둘째 줄\0숨김", 16)); },
+    withModalBox<QDialog>([&] { boxes.Show(std::u16string(u"<b>성공</b>\n둘째 줄\0숨김", 16)); },
                           [](QDialog &box) {
                               EXPECT_EQ(boxText(box), QStringLiteral("<b>성공</b>\n둘째 줄"));
                               EXPECT_EQ(box.findChild<QLabel *>()->text(), QStringLiteral("<b>성공</b>\n둘째 줄"));
@@ -128,7 +128,7 @@ TEST(ModalMessageBox, ALongTextStaysOnScreenWrappedAndScrollsWithTheButtonInView
     ModalMessageBox boxes;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        withModalBox<QDialog>([&] { boxes.Show(c.text); }, [&](QDialog &box) {
+        withModalBox<QDialog>([&] { boxes.Show(c.text.toStdU16String()); }, [&](QDialog &box) {
             QRect area = box.screen()->availableGeometry();
             EXPECT_TRUE(area.contains(box.frameGeometry())) << "box " << box.frameGeometry().width() << "x"
                                                            << box.frameGeometry().height();
@@ -167,6 +167,17 @@ TEST(ModalMessageBox, ALongTextStaysOnScreenWrappedAndScrollsWithTheButtonInView
     }
 }
 
+namespace {
+
+// Hands `work` over and waits for it, as the listener does.
+bool synchronize(IdSynchronizer &sync, std::function<void()> work, std::stop_token stop)
+{
+    auto handOff = sync.Queue(std::move(work));
+    return sync.Await(*handOff, stop);
+}
+
+} // namespace
+
 TEST(UiSynchronizer, WorkRunsOnTheWindowThreadAndTheCallerWaitsForIt)
 {
     UiSynchronizer sync;
@@ -174,7 +185,7 @@ TEST(UiSynchronizer, WorkRunsOnTheWindowThreadAndTheCallerWaitsForIt)
     std::thread::id ranOn;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        bool done = sync.Synchronize([&] { ranOn = std::this_thread::get_id(); ran = true; }, stop.get_token());
+        bool done = synchronize(sync, [&] { ranOn = std::this_thread::get_id(); ran = true; }, stop.get_token());
         // The work has finished by the time Synchronize returns.
         return done && ran.load();
     });
@@ -188,7 +199,7 @@ TEST(UiSynchronizer, WhatEscapesTheWorkReachesTheCaller)
     UiSynchronizer sync;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        sync.Synchronize([] { throw std::runtime_error("handler failed"); }, stop.get_token());
+        synchronize(sync, [] { throw std::runtime_error("handler failed"); }, stop.get_token());
     });
     ASSERT_TRUE(processEventsUntil([&] { return caller.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_THROW(caller.get(), std::runtime_error);
@@ -199,7 +210,7 @@ TEST(UiSynchronizer, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     UiSynchronizer sync;
     std::atomic<bool> ran = false;
     std::stop_source stop;
-    auto caller = std::async(std::launch::async, [&] { return sync.Synchronize([&] { ran = true; }, stop.get_token()); });
+    auto caller = std::async(std::launch::async, [&] { return synchronize(sync, [&] { ran = true; }, stop.get_token()); });
 
     // Wait, without processing events, until the hand-off is pending.
     pollfd p{sync.Handle(), POLLIN, 0};
@@ -210,7 +221,7 @@ TEST(UiSynchronizer, AStoppedCallerWithdrawsWorkThatHasNotStarted)
 
     sync.RunPending();
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(sync.Synchronize([&] { ran = true; }, stop.get_token()));
+    EXPECT_FALSE(synchronize(sync, [&] { ran = true; }, stop.get_token()));
     EXPECT_FALSE(ran);
 }
 
@@ -220,7 +231,7 @@ TEST(UiSynchronizer, ServiceRunsPendingWorkAsPartOfABlockingWait)
     bool inWait = false;
     std::stop_source stop;
     auto caller = std::async(std::launch::async,
-                             [&] { return sync.Synchronize([&] { inWait = sync.InBlockingWait(); }, stop.get_token()); });
+                             [&] { return synchronize(sync, [&] { inWait = sync.InBlockingWait(); }, stop.get_token()); });
     pollfd p{sync.Handle(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 5000), 1);
     sync.Service();

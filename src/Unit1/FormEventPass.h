@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../exchange/EventPass.h"
-#include "../toolkit/TApplication.h"
-#include "../toolkit/UiSynchronizer.h"
+
+class UiSynchronizer;
 
 // The window's event pass. Inside the send button's reply wait only
 // non-input events are processed, so the user cannot start a second send
@@ -10,11 +10,7 @@
 class FormEventPass : public EventPass {
 public:
     explicit FormEventPass(const UiSynchronizer &synchronizer) : synchronizer_(synchronizer) {}
-    void ProcessMessages() override
-    {
-        TApplication::ProcessMessages(synchronizer_.InBlockingWait() ? QEventLoop::ExcludeUserInputEvents
-                                                                     : QEventLoop::AllEvents);
-    }
+    void ProcessMessages() override;
 
 private:
     const UiSynchronizer &synchronizer_;

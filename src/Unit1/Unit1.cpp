@@ -8,6 +8,7 @@
 #include "../toolkit/DesignedFont.h"
 #include "../toolkit/FormPlacement.h"
 #include "../toolkit/RuleAccessibility.h"
+#include "../toolkit/TApplication.h"
 #include "../toolkit/core/StrToIntDef.h"
 
 namespace {
@@ -17,12 +18,11 @@ const QSize DesignedOuterSize(224, 446);
 
 } // namespace
 
-TForm1::TForm1(MessageBoxService *boxes, QWidget *parent)
+TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
       boxes_(boxes ? *boxes : screenBoxes_),
       events_(synchronizer_),
-      notice_(boxes_),
-      sendAndAwait_(wire_, events_, notice_),
+      sendAndAwait_(wire_, events_, boxes_),
       receiveAndAnswer_(wire_, events_),
       ui(std::make_unique<Ui::TForm1>()),
       IdUDPServer1(synchronizer_)
@@ -67,7 +67,7 @@ void TForm1::FormCreate(QObject *)
     try {
         IdUDPServer1.SetActive(true);
     } catch (...) {
-        boxes_.Show(QStringLiteral("서버 실행 오류"));
+        boxes_.Show(u"서버 실행 오류");
     }
 }
 
@@ -83,6 +83,5 @@ void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocke
     MemoBox shown(*ui->Memo2);
     MemoBox response(*ui->Memo3);
     UdpBindingPeer sender(ABinding);
-    receiveAndAnswer_.Run(std::string_view(AData.Memory() + AData.Position(), AData.Size() - AData.Position()),
-                          shown, response, sender);
+    receiveAndAnswer_.Run(AData.ReadRemaining(), shown, response, sender);
 }

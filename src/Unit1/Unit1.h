@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FormEventPass.h"
-#include "FormNotice.h"
 
 #include "../exchange/ReceiveAndAnswer.h"
 #include "../exchange/SendAndAwait.h"
@@ -26,7 +25,7 @@ class TForm1 : public QWidget {
 public:
     // `boxes` receives the window's message boxes; by default they are modal
     // boxes on screen.
-    explicit TForm1(MessageBoxService *boxes = nullptr, QWidget *parent = nullptr);
+    explicit TForm1(Notice *boxes = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate(QObject *Sender);
@@ -37,11 +36,10 @@ private:
     void releaseControls();
 
     ModalMessageBox screenBoxes_;
-    MessageBoxService &boxes_;
+    Notice &boxes_;
     UiSynchronizer synchronizer_;
     WireText wire_;
     FormEventPass events_;
-    FormNotice notice_;
     SendAndAwait sendAndAwait_;
     ReceiveAndAnswer receiveAndAnswer_;
     std::unique_ptr<Ui::TForm1> ui;

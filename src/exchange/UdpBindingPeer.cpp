@@ -4,5 +4,5 @@
 
 void UdpBindingPeer::Answer(const std::string &bytes)
 {
-    binding_.SendTo(binding_.Peer(), bytes.data(), bytes.size());
+    binding_.SendTo(binding_.PeerIP(), binding_.PeerPort(), bytes.data(), bytes.size());
 }

@@ -3,9 +3,8 @@
 #include "MessageDialog.h"
 #include "TApplication.h"
 
-void ModalMessageBox::Show(const QString &text)
+void ModalMessageBox::Show(const std::u16string &text)
 {
-    qsizetype end = text.indexOf(QChar(0));
-    MessageDialog box(TApplication::Title(), end < 0 ? text : text.left(end));
+    MessageDialog box(TApplication::Title(), QString::fromStdU16String(text.substr(0, text.find(u'\0'))));
     box.exec();
 }

@@ -15,10 +15,8 @@ public:
 
     std::string PeerIP() const { return peer_.AddressText(); }
     int PeerPort() const { return peer_.port; }
-    const IdPeer &Peer() const { return peer_; }
     void SetPeer(const IdPeer &peer) { peer_ = peer; }
 
-    bool HandleAllocated() const { return socket_ != nullptr; }
     IdUdpSocket &Socket() { return *socket_; }
 
     void AllocateAndBind(bool broadcast);
@@ -26,7 +24,6 @@ public:
 
     // Sends from this binding's socket, so the datagram's source is the bound port.
     void SendTo(const std::string &ip, int port, const void *data, std::size_t size);
-    void SendTo(const IdPeer &to, const void *data, std::size_t size) { socket_->SendTo(to, data, size); }
 
 private:
     std::unique_ptr<IdUdpSocket> socket_;

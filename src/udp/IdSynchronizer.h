@@ -28,8 +28,6 @@ public:
     // started, so a thread being stopped never waits on a window thread that
     // is waiting for it.
     virtual bool Await(IdHandOff &handOff, std::stop_token stop) = 0;
-
-    bool Synchronize(std::function<void()> work, std::stop_token stop) { return Await(*Queue(std::move(work)), stop); }
 };
 
 // Lets a blocking wait on the window thread keep servicing hand-offs: while
