@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,7 @@ TEST(ReceiveAndAnswer, ShowsDatagramsOfThreeBytesOrMoreAndAnswersEachOnce)
         {"three bytes", "abc", u"abc"},
         {"zero as third of five", std::string("ab\0de", 5), u"ab"},
         {"zero first", std::string("\0abc", 4), u""},
+        {"two zeros", std::string("a\0b\0c", 5), u"a"},
         {"bare LF", "one\ntwo\n", u"one\ntwo\n"},
         {"CP949 Hangul", hex("bcdbbdc520b3bbbfeb0d0a"), u"송신 내용\r\n"},
         {"not CP949", hex("41ff80c7"), u"A\uFFFD\uFFFD\uFFFD"},
@@ -158,7 +161,8 @@ TEST(ReceiveAndAnswer, EachSenderGetsItsOwnAnswerAndADeafSenderStopsNobody)
     NumberedResponse response;
     AnsweringServer server(response);
     auto deaf = std::make_unique<LoopbackPeer>();
-    LoopbackPeer a, b;
+    LoopbackPeer a;
+    LoopbackPeer b(0, "127.0.0.2");  // answered at its own address, not at 127.0.0.1
 
     deaf->SendTo(server.Port(), "deaf");
     ASSERT_TRUE(deaf->Receive());
@@ -267,6 +271,39 @@ TEST_F(SendAndAwaitTest, RepliesThatAreNotCp949AreShownMarkedAsASuccess)
         peer.SendTo(first.fromPort, c.bytes);
         EXPECT_EQ(press(), Success + c.text);
         ASSERT_TRUE(peer.Receive());
+    }
+}
+
+TEST_F(SendAndAwaitTest, TheReplyWaitIsATenthOfASecond)
+{
+    using namespace std::chrono;
+    struct Case {
+        const char *name;
+        std::optional<milliseconds> answerAfter;  // nothing: the peer stays silent
+        std::u16string box;
+        milliseconds atLeast;
+    } cases[] = {
+        {"answer after 40 ms", milliseconds(40), Success + u"늦은", milliseconds(40)},
+        {"silent peer", std::nullopt, Success, milliseconds(90)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer;
+        target(peer.Port());
+        // The peer's delay is the behaviour under test: it answers late on purpose.
+        std::jthread answering([&] {
+            auto got = peer.Receive();
+            if (!got || !c.answerAfter)
+                return;
+            std::this_thread::sleep_for(*c.answerAfter);
+            peer.SendTo(got->fromPort, hex("b4cac0ba"));  // "늦은"
+        });
+        const auto start = steady_clock::now();
+        EXPECT_EQ(press(), c.box);
+        const auto took = steady_clock::now() - start;
+        // Wide bounds: the wait's length, not the machine's speed.
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LE(took, milliseconds(400));
     }
 }
 

@@ -177,6 +177,44 @@ TEST_F(FormTest, TheServerShowsWhatArrivesAndAnswersItsSender)
     peer.SendTo(ServerPort, hex("bcf6bdc5"));  // "수신"
     ASSERT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == QStringLiteral("수신"); }));
     EXPECT_TRUE(peer.Receive());
+
+    // The server listens on every local address and answers the sender where it is.
+    LoopbackPeer elsewhere(0, "127.0.0.3");
+    elsewhere.SendTo(ServerPort, "to another address", "127.0.0.2");
+    ASSERT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == "to another address"; }));
+    auto answerElsewhere = elsewhere.Receive();
+    ASSERT_TRUE(answerElsewhere);
+    EXPECT_EQ(answerElsewhere->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
+    EXPECT_EQ(answerElsewhere->fromPort, ServerPort);
+}
+
+TEST_F(FormTest, EachFieldFeedsItsOwnEndpointAndANonIntegerPortIs9999)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    ASSERT_TRUE(boxes.shown.isEmpty());
+    struct Case {
+        const char *edit1, *edit2, *edit3;
+        int clientPort, serverPort;
+    } cases[] = {
+        {"127.0.0.1", "abc", "", 9999, 9999},
+        {" nosuchhost ", "1234", "x", 1234, 9999},
+        {"LOCALHOST", "9999", "4321", 9999, 4321},
+        {"10.0.0.1", "12a", "$10", 9999, 16},
+        {"", " 80", "1.5", 80, 9999},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit1 + std::string("|") + c.edit2 + "|" + c.edit3);
+        // FormCreate runs again on the real fields, with the server off as before start-up.
+        form->IdUDPServer1.SetActive(false);
+        control<QLineEdit>("Edit1")->setText(QString::fromUtf8(c.edit1));
+        control<QLineEdit>("Edit2")->setText(QString::fromUtf8(c.edit2));
+        control<QLineEdit>("Edit3")->setText(QString::fromUtf8(c.edit3));
+        form->FormCreate(form.get());
+        EXPECT_EQ(form->IdUDPClient1.Host, c.edit1);
+        EXPECT_EQ(form->IdUDPClient1.Port, c.clientPort);
+        EXPECT_EQ(form->IdUDPServer1.DefaultPort, c.serverPort);
+        EXPECT_TRUE(form->IdUDPServer1.Active());
+    }
 }
 
 TEST_F(FormTest, BytesThatAreNotCp949AreShownMarkedAndStillAnswered)

@@ -2,6 +2,7 @@
 
 #include "../src/toolkit/MemoText.h"
 #include "../src/toolkit/ModalMessageBox.h"
+#include "../src/toolkit/PacedMemo.h"
 #include "../src/toolkit/TApplication.h"
 #include "../src/toolkit/UiSynchronizer.h"
 
@@ -68,6 +69,25 @@ TEST(MemoText, ABoxShowsItsLinesAndReadsBackWithCrLf)
     int revision = memo.document()->revision();
     SetMemoText(memo, QStringLiteral("<b>bold</b>&amp;"));
     EXPECT_EQ(memo.document()->revision(), revision);
+
+    // So does it once the box shows the text, the same text coming again in
+    // any line-break form: not replaced at once, nor a frame later.
+    auto settled = [&] { return !PacedMemo::Find(memo)->HasPending(); };
+    SetMemoText(memo, QStringLiteral("eins\r\nzwei\r\n"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && memo.toPlainText() == "eins\nzwei\n"; }));
+    QTextCursor selection(memo.document());
+    selection.setPosition(1);
+    selection.setPosition(7, QTextCursor::KeepAnchor);
+    memo.setTextCursor(selection);
+    revision = memo.document()->revision();
+    for (const char *same : {"eins\r\nzwei\r\n", "eins\nzwei\n", "eins\rzwei\r"}) {
+        SCOPED_TRACE(same);
+        SetMemoText(memo, QString::fromUtf8(same));
+        EXPECT_TRUE(processEventsUntil(settled));
+        EXPECT_EQ(memo.document()->revision(), revision);
+        EXPECT_EQ(memo.textCursor().anchor(), 1);
+        EXPECT_EQ(memo.textCursor().position(), 7);
+    }
 }
 
 TEST(TApplication, ExceptionsAreShownWithTheErrorIcon)

@@ -261,7 +261,8 @@ TEST(Server, PortOutsideTheRangeFailsToStart)
 TEST(Server, DeliversEachDatagramWithItsSenderAndAnswersFromTheBoundPort)
 {
     EchoServer echo;
-    LoopbackPeer a, b;
+    LoopbackPeer a;
+    LoopbackPeer b(0, "127.0.0.2");
     a.SendTo(echo.Port(), "first");
     b.SendTo(echo.Port(), std::string("z\0z", 3));
     ASSERT_TRUE(echo.WaitFor(2));
@@ -270,6 +271,7 @@ TEST(Server, DeliversEachDatagramWithItsSenderAndAnswersFromTheBoundPort)
     EXPECT_EQ(echo.received[0].peerIP, "127.0.0.1");
     EXPECT_EQ(echo.received[0].peerPort, a.Port());
     EXPECT_EQ(echo.received[1].bytes, std::string("z\0z", 3));
+    EXPECT_EQ(echo.received[1].peerIP, "127.0.0.2");
     EXPECT_EQ(echo.received[1].peerPort, b.Port());
 
     auto answerA = a.Receive();

@@ -7,14 +7,15 @@
 #include <stdexcept>
 #include <string>
 
-// A bare UDP socket on 127.0.0.1 playing the other side of an exchange.
+// A bare UDP socket on a loopback address (any of 127.0.0.0/8 works on
+// Linux) playing the other side of an exchange.
 class LoopbackPeer {
 public:
-    explicit LoopbackPeer(std::uint16_t port = 0) : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
+    explicit LoopbackPeer(std::uint16_t port = 0, const char *ip = "127.0.0.1") : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
     {
         if (fd_ == IdNoSocket)
             throw std::runtime_error("socket");
-        sockaddr_in sa = address(port);
+        sockaddr_in sa = address(port, ip);
         if (::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
             IdCloseSocket(fd_);
             throw std::runtime_error("bind");
@@ -32,9 +33,9 @@ public:
         return ntohs(sa.sin_port);
     }
 
-    void SendTo(std::uint16_t port, const std::string &bytes) const
+    void SendTo(std::uint16_t port, const std::string &bytes, const char *ip = "127.0.0.1") const
     {
-        sockaddr_in sa = address(port);
+        sockaddr_in sa = address(port, ip);
         if (::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa)
             != static_cast<long long>(bytes.size()))
             throw std::runtime_error("sendto");
@@ -64,11 +65,12 @@ public:
     }
 
 private:
-    static sockaddr_in address(std::uint16_t port)
+    static sockaddr_in address(std::uint16_t port, const char *ip)
     {
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::inet_pton(AF_INET, ip, &sa.sin_addr) != 1)
+            throw std::runtime_error("not an address");
         sa.sin_port = htons(port);
         return sa;
     }
