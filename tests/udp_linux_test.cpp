@@ -109,13 +109,19 @@ TEST(Client, EachRefusalFailsExactlyOneLaterReceiveAndLaterWaitsStillWait)
             EXPECT_EQ(error.LastError(), ECONNREFUSED);
         }
     };
-    const std::uint16_t deadPort = LoopbackPeer().Port();  // nothing listens there once it is gone
     LoopbackPeer live;
     TIdUDPClient client;
     client.Host = "127.0.0.1";
+    client.Port = live.Port();
+    client.Send("first");
+    auto first = live.Receive();
+    ASSERT_TRUE(first);
+    const std::uint16_t localPort = first->fromPort;
+    // Nothing listens there once it is gone; the live peer and the client
+    // hold their ports, so it cannot be either of them.
+    const std::uint16_t deadPort = LoopbackPeer().Port();
     client.Port = deadPort;
     client.Send("refused");
-    const std::uint16_t localPort = client.LocalAddress().port;
     client.Send("refused too");
     expectRefused(client);
     expectRefused(client);
