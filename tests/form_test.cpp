@@ -299,3 +299,17 @@ TEST_F(FormTest, AScreenReaderNamesEveryFieldAndPassesOverTheRule)
     // Labels, frames themselves, keep what Qt gives them.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QWidget>("Label1"))->role(), QAccessible::StaticText);
 }
+
+TEST_F(FormTest, TheWindowNeverShrinksBelowItsControls)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QRect controls = form->childrenRect();
+    form->resize(50, 50);
+    EXPECT_GE(form->width(), controls.right() + 1);
+    EXPECT_GE(form->height(), controls.bottom() + 1);
+    // Larger stays possible: the window is sizeable.
+    form->resize(600, 700);
+    EXPECT_EQ(form->size(), QSize(600, 700));
+}
