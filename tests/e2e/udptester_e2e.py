@@ -244,22 +244,8 @@ class Accessibility:
 
     def labels(self, pid, title):
         """Non-empty label texts of the top-level window `title`, in order; None while it is not there."""
-        def read():
-            win = self._top_level(pid, title)
-            if win is None:
-                return None
-            found = []
-
-            def walk(ref):
-                for child in self._children(ref):
-                    if self._role(child) == "label" and self._name(child):
-                        found.append(self._name(child))
-                    walk(child)
-
-            walk(win)
-            return found
-
-        return self._read(read)
+        objects = self.objects(pid, title)
+        return None if objects is None else [name for role, name, _ in objects if role == "label" and name]
 
     def objects(self, pid, title):
         """(role, name, screen extents) of everything in window `title`, in tree order; None while it is not there."""
@@ -678,7 +664,21 @@ def scenario_second(desktop):
     check(first.wait_exit() == 0, f"first copy: exit code {first.proc.returncode}, expected 0")
 
 
-class Flood:
+class SocketThread:
+    """A UDP socket (self.sock) served by a thread (self.thread, watching self.stop_event) for one with block."""
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *_):
+        self.stop_event.set()
+        self.thread.join()
+        self.sock.close()
+        return False
+
+
+class Flood(SocketThread):
     """Sends small datagrams at the server port until stopped, bounded in count and time."""
 
     MAX_DATAGRAMS = 10_000_000
@@ -712,16 +712,6 @@ class Flood:
                         self.answers += 1
             except (BlockingIOError, ConnectionRefusedError):
                 pass
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *_):
-        self.stop_event.set()
-        self.thread.join()
-        self.sock.close()
-        return False
 
 
 def scenario_close(desktop):
@@ -887,7 +877,7 @@ def scenario_icon(desktop):
 
 # --- long replies: the message box stays on the screen ---
 
-class AnsweringPeer:
+class AnsweringPeer(SocketThread):
     """A UDP peer on the program's target port that answers every datagram with `payload`."""
 
     def __init__(self):
@@ -905,16 +895,6 @@ class AnsweringPeer:
             _, sender = self.sock.recvfrom(65536)
             self.sock.sendto(self.payload, sender)
             self.answered += 1
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *_):
-        self.stop_event.set()
-        self.thread.join()
-        self.sock.close()
-        return False
 
 
 def inside(rect, area):
