@@ -33,8 +33,15 @@ FormPlacement::~FormPlacement() = default;
 
 bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != window_ || phase_ == Phase::Done)
+    if (phase_ == Phase::Done)
         return QObject::eventFilter(watched, event);
+    if (watched != window_) {
+        // The platform window: it is exposed once framed where the client
+        // draws its own frame (Wayland decorations).
+        if (watched == window_->windowHandle() && event->type() == QEvent::Expose)
+            checkFrame();
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Show:
         if (phase_ == Phase::Hidden)
@@ -54,7 +61,6 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
             checkFrame();
         break;
     case QEvent::Move:
-    case QEvent::Expose:
     case QEvent::WindowActivate:
         checkFrame();
         break;
@@ -67,6 +73,7 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
 void FormPlacement::start()
 {
     phase_ = Phase::AwaitingFrame;
+    window_->windowHandle()->installEventFilter(this);
     // The window manager says when it has framed the window; its answer is
     // taken in the event loop, not inside the platform's event dispatch.
     extents_ = std::make_unique<X11FrameExtents>(window_->windowHandle(), [this] {
@@ -102,6 +109,8 @@ void FormPlacement::finish()
     phase_ = Phase::Done;
     extents_.reset();
     window_->removeEventFilter(this);
+    if (QWindow *handle = window_->windowHandle())
+        handle->removeEventFilter(this);
 }
 
 QRect FormPlacement::target(QMargins margins) const
