@@ -131,6 +131,54 @@ TEST(ModalMessageBox, ShowsPlainTextUpToTheFirstZeroWithOneOkButton)
                           });
 }
 
+namespace {
+
+// Hands `work` over and waits for it, as the listener does.
+bool synchronize(IdSynchronizer &sync, std::function<void()> work, std::stop_token stop)
+{
+    auto handOff = sync.Queue(std::move(work));
+    return sync.Await(*handOff, stop);
+}
+
+} // namespace
+
+TEST(ModalMessageBox, IsCentredAndHandOffsRunWhileItIsOpen)
+{
+    ModalMessageBox boxes;
+    UiSynchronizer sync;
+    std::stop_source stop;
+    std::atomic<bool> ran = false;
+    bool ranWhileOpen = false;
+    QPoint offCentre(-1000, -1000);
+    std::future<bool> caller;
+    QTimer poll;
+    QDeadlineTimer limit(10'000);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!caller.valid()) {
+            offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+            caller = std::async(std::launch::async, [&] {
+                return synchronize(sync, [&] { ran = true; }, stop.get_token());
+            });
+        }
+        if (ran || limit.hasExpired()) {
+            ranWhileOpen = ran;
+            box->accept();
+        }
+    });
+    poll.start(10);
+    boxes.Show(u"송신을 실패했습니다");
+    EXPECT_TRUE(ranWhileOpen);
+    stop.request_stop();
+    EXPECT_TRUE(caller.get());
+    // Centred up to half of the frame room it keeps while no window of the
+    // program shows its real frame.
+    EXPECT_LE(std::abs(offCentre.x()), 8) << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), 20) << offCentre.y();
+}
+
 TEST(ModalMessageBox, ALongTextStaysOnScreenWrappedAndScrollsWithTheButtonInView)
 {
     struct Case {
@@ -186,17 +234,6 @@ TEST(ModalMessageBox, ALongTextStaysOnScreenWrappedAndScrollsWithTheButtonInView
         });
     }
 }
-
-namespace {
-
-// Hands `work` over and waits for it, as the listener does.
-bool synchronize(IdSynchronizer &sync, std::function<void()> work, std::stop_token stop)
-{
-    auto handOff = sync.Queue(std::move(work));
-    return sync.Await(*handOff, stop);
-}
-
-} // namespace
 
 TEST(UiSynchronizer, WorkRunsOnTheWindowThreadAndTheCallerWaitsForIt)
 {
