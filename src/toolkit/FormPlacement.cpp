@@ -9,13 +9,13 @@ namespace {
 
 constexpr int MaxFrameMargin = 200;
 
-bool framed(QMargins m)
+bool sane(QMargins m)
 {
     // Half-applied geometry while the window manager works gives nonsense.
     for (int side : {m.left(), m.top(), m.right(), m.bottom()})
         if (side < 0 || side > MaxFrameMargin)
             return false;
-    return !m.isNull();
+    return true;
 }
 
 } // namespace
@@ -79,27 +79,28 @@ void FormPlacement::start()
     extents_ = std::make_unique<X11FrameExtents>(window_->windowHandle(), [this] {
         QMetaObject::invokeMethod(this, &FormPlacement::checkFrame, Qt::QueuedConnection);
     });
-    place(margins());  // the best frame known, usually none before the window is mapped
+    place(knownFrame().value_or(QMargins()));  // usually no frame is known before the window is mapped
     checkFrame();
 }
 
-QMargins FormPlacement::margins() const
+std::optional<QMargins> FormPlacement::knownFrame() const
 {
+    // An X11 window manager says so, also when it gives no frame at all.
     if (auto told = extents_ ? extents_->Read() : std::nullopt)
-        return *told;
-    // Elsewhere the platform window knows its frame (Wayland: its own
-    // decorations, if any, from the start).
+        return told;
+    // Elsewhere the platform window knows its frame once it has one
+    // (Wayland: its own decorations, by the first expose).
     QWindow *handle = window_->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    QMargins m = handle ? handle->frameMargins() : QMargins();
+    return m.isNull() ? std::nullopt : std::optional(m);
 }
 
 void FormPlacement::checkFrame()
 {
     if (phase_ != Phase::AwaitingFrame)
         return;
-    QMargins m = margins();
-    if (framed(m)) {
-        place(m);
+    if (auto m = knownFrame(); m && sane(*m)) {
+        place(*m);
         finish();
     }
 }

@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -28,7 +29,7 @@ private:
     enum class Phase { Hidden, AwaitingFrame, Done };
 
     void start();
-    QMargins margins() const;
+    std::optional<QMargins> knownFrame() const;
     void checkFrame();
     void finish();
     QRect target(QMargins margins) const;
