@@ -52,6 +52,12 @@ PROBE_LIMIT = 5.0     # one probe window's chance to get its frame
 EXIT_LIMIT = 20.0     # process exit after its window was closed
 PORT_LIMIT = 60.0     # the server port, held by a program outside the test run
 
+# A sanitizer build of the program is driven with the sanitizers' settings of
+# the test run; their reports on its output fail the scenario.
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS")
+SANITIZER_REPORT = re.compile(rb"^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: \w+Sanitizer"
+                              rb"|.*: runtime error: )", re.M)
+
 
 class Failure(Exception):
     pass
@@ -120,7 +126,7 @@ class App:
         self.name = name
         self.log_path = os.path.join(desktop.tmp, f"{name}.log")
         self.log_file = open(self.log_path, "wb")
-        self.proc = desktop.spawn([desktop.app_path], self.log_file, a11y=True)
+        self.proc = desktop.spawn([desktop.app_path], self.log_file, a11y=True, program=True)
         self.pid = self.proc.pid
         log(f"{name}: started pid {self.pid}")
 
@@ -153,9 +159,14 @@ class App:
 
     def wait_exit(self, limit=EXIT_LIMIT):
         try:
-            return self.proc.wait(timeout=limit)
+            code = self.proc.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             raise Failure(f"{self.name}: still running {limit:.0f} s after its window was closed")
+        self.log_file.flush()
+        with open(self.log_path, "rb") as f:
+            report = SANITIZER_REPORT.search(f.read())
+        check(not report, f"{self.name}: sanitizer report in its output: {report and report.group(0)!r}")
+        return code
 
     def stop(self):
         if self.proc.poll() is None:
@@ -307,8 +318,10 @@ class Desktop:
         os.makedirs(path, mode=0o700, exist_ok=True)
         return path
 
-    def spawn(self, cmd, out, a11y=False, **kwargs):
+    def spawn(self, cmd, out, a11y=False, program=False, **kwargs):
         env = dict(self.env)
+        if program:
+            env.update({k: os.environ[k] for k in SANITIZER_OPTIONS if k in os.environ})
         if a11y and self.want_a11y:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The deeper checks: every ctest suite (end-to-end tests included) built and
+# run once under AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer
+# (build-asan/) and once under ThreadSanitizer (build-tsan/), then the fuzz
+# targets for a bounded time. Any sanitizer report fails the run. Installs
+# what is missing first, like scripts/test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+# The sanitizer runtimes come with g++; named so a trimmed machine gets them.
+scripts/setup.sh libasan8 liblsan0 libubsan1 libtsan2
+
+jobs=$(nproc)
+supp="$root/scripts/sanitizers"
+
+# Builds the tests (not the benchmark) with the given -fsanitize= list into
+# the given folder. Configure runs once per folder; later runs only rebuild.
+build() {
+    local dir=$1 sanitize=$2
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DUDPTESTER_SANITIZE="$sanitize" -DUDPTESTER_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+# Runs one sanitizer build's suites. Reports go to stderr, where ctest shows
+# them, and make the process fail: ASan and UBSan stop at the first one, LSan
+# and TSan set the exit code at exit. The end-to-end driver passes these
+# variables on to the program it starts and fails on a report in its output.
+run_suite() {
+    local dir=$1
+    shift
+    env "$@" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
+}
+
+echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer (build-asan)"
+build build-asan address,undefined
+run_suite build-asan \
+    ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+
+echo "== ThreadSanitizer (build-tsan)"
+build build-tsan thread
+# Without address-space randomisation: the ThreadSanitizer of g++ 12 cannot
+# map its shadow memory beside the layouts of kernels with more random bits.
+run_suite build-tsan \
+    TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1:exitcode=66" \
+    setarch "$(uname -m)" -R
+
+if [ -x scripts/fuzz.sh ]; then
+    echo "== fuzzing"
+    scripts/fuzz.sh
+fi
+echo "deep checks passed"
