@@ -54,14 +54,15 @@ public:
         p.events = POLLIN;
         if (IdPoll(&p, 1, timeoutMs) <= 0)
             return std::nullopt;
-        std::string buffer(70000, '\0');
+        // On the stack: a fresh 64 KiB block for every datagram costs the
+        // sanitizer builds dearly in long runs.
+        char buffer[65536];
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
-        long long got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&sa), &len);
+        long long got = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sa), &len);
         if (got < 0)
             return std::nullopt;
-        buffer.resize(got);
-        return Datagram{buffer, ntohs(sa.sin_port)};
+        return Datagram{std::string(buffer, got), ntohs(sa.sin_port)};
     }
 
 private:
