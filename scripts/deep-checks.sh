@@ -43,10 +43,13 @@ run_suite build-asan \
 
 echo "== ThreadSanitizer (build-tsan)"
 build build-tsan thread
+# Qt's own event dispatcher instead of GLib's: GLib is not built with
+# ThreadSanitizer, and its wake-ups between Qt's threads would read as races.
 # Without address-space randomisation: the ThreadSanitizer of g++ 12 cannot
 # map its shadow memory beside the layouts of kernels with more random bits.
 run_suite build-tsan \
-    TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1:exitcode=66" \
+    TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66" \
+    QT_NO_GLIB=1 \
     setarch "$(uname -m)" -R
 
 if [ -x scripts/fuzz.sh ]; then

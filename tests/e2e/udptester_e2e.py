@@ -53,8 +53,9 @@ EXIT_LIMIT = 20.0     # process exit after its window was closed
 PORT_LIMIT = 60.0     # the server port, held by a program outside the test run
 
 # A sanitizer build of the program is driven with the sanitizers' settings of
-# the test run; their reports on its output fail the scenario.
-SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS")
+# the test run (and Qt's choice of event dispatcher, which the thread
+# sanitizer run makes); their reports on its output fail the scenario.
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "QT_NO_GLIB")
 SANITIZER_REPORT = re.compile(rb"^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: \w+Sanitizer"
                               rb"|.*: runtime error: )", re.M)
 
