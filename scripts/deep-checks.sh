@@ -52,8 +52,6 @@ run_suite build-tsan \
     QT_NO_GLIB=1 \
     setarch "$(uname -m)" -R
 
-if [ -x scripts/fuzz.sh ]; then
-    echo "== fuzzing"
-    scripts/fuzz.sh
-fi
+echo "== fuzzing"
+scripts/fuzz.sh
 echo "deep checks passed"
