@@ -91,11 +91,15 @@ TEST(Resolver, NamesTakeTheFirstIPv4AddressInTheHostsFilesOrder)
     auto resolved = resolveWithOwnHostsFile("192.168.7.7 order.test\n"
                                             "127.0.0.5   order.test\n"
                                             "2001:db8::6 six.test\n"
-                                            "127.0.0.6   six.test\n",
-                                            {"order.test", "six.test", "LOCALHOST", "localhost", "missing.test"});
+                                            "127.0.0.6   six.test\n"
+                                            "127.0.0.7   listed.invalid invalid notinvalid\n",
+                                            {"order.test", "six.test", "LOCALHOST", "localhost", "missing.test",
+                                             "listed.invalid", "listed.INVALID.", "invalid", "notinvalid"});
     if (!resolved)
         GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(*resolved, (std::vector<std::string>{"192.168.7.7", "127.0.0.6", "127.0.0.1", "127.0.0.1", "not found"}));
+    // Names under "invalid." are refused before any lookup, whatever a hosts file says.
+    EXPECT_EQ(*resolved, (std::vector<std::string>{"192.168.7.7", "127.0.0.6", "127.0.0.1", "127.0.0.1", "not found",
+                                                   "not found", "not found", "not found", "127.0.0.7"}));
 }
 
 TEST(Client, EachRefusalFailsExactlyOneLaterReceiveAndLaterWaitsStillWait)

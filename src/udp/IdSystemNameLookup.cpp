@@ -3,6 +3,28 @@
 #include "IdPlatform.h"
 
 #include <cstring>
+#include <string_view>
+
+namespace {
+
+// Names under "invalid." never exist (RFC 6761): answered at once, without
+// asking a name server anything.
+bool isReservedInvalid(std::string_view name)
+{
+    if (name.ends_with('.'))
+        name.remove_suffix(1);
+    constexpr std::string_view tld = "invalid";
+    if (name.size() < tld.size() || (name.size() > tld.size() && name[name.size() - tld.size() - 1] != '.'))
+        return false;
+    for (std::size_t i = 0; i < tld.size(); ++i) {
+        char c = name[name.size() - tld.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tld[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::optional<std::uint32_t> IdSystemNameLookup::FirstIPv4(const std::string &name)
 {
@@ -13,7 +35,8 @@ std::optional<std::uint32_t> IdSystemNameLookup::FirstIPv4(const std::string &na
     // The C library reads "127.1", "0x7f.0.0.1" and the like as numbers
     // before any name service sees them; none of them is a host name, and an
     // empty or NUL-carrying text is none either.
-    if (name.empty() || name.find('\0') != std::string::npos || IdIsNumericHostText(name.c_str()))
+    if (name.empty() || name.find('\0') != std::string::npos || IdIsNumericHostText(name.c_str())
+        || isReservedInvalid(name))
         return std::nullopt;
 
     const hostent *found = lookup.Find(name.c_str());
