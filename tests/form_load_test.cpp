@@ -1,16 +1,15 @@
 // The window under a steady stream of datagrams: closing it while they pour
 // in, and a long run of them through the real window path.
+#include "support/EventWait.h"
 #include "support/LoopbackPeer.h"
 
 #include "../src/Unit1/Unit1.h"
 #include "../src/toolkit/MemoText.h"
 
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -78,19 +77,6 @@ long residentKiB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Processes the window thread's events until `done` holds or `limit` passes.
-template <typename Condition>
-bool serviceUntil(Condition done, std::chrono::seconds limit)
-{
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 // Senders that keep datagrams going to the window's server until stopped and
 // count the answers they get back.
 class Downpour {
@@ -146,7 +132,7 @@ TEST(FormUnderLoad, ClosingWhileDatagramsPourInNeitherHangsNorTouchesReleasedCon
         // the hand-off at different points.
         const int before = downpour.Answers();
         const int wanted = 1 + (cycle % 8) * 5;
-        ASSERT_TRUE(serviceUntil([&] { return downpour.Answers() - before >= wanted; }, 30s));
+        ASSERT_TRUE(processEventsUntil([&] { return downpour.Answers() - before >= wanted; }, 30s));
         form->close();
         form.reset();
         // The port is free again at once: the server was switched off.
@@ -218,7 +204,7 @@ TEST(FormUnderLoad, AHundredThousandDatagramsAreAllAnsweredInOrderAndMemoryStays
 
     long warmResident = 0;
     int stretch = 0;
-    const bool done = serviceUntil(
+    const bool done = processEventsUntil(
         [&] {
             const int n = answered;
             if (!warmResident && n >= WarmUp)

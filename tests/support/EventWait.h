@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-// Processes the window thread's events until `done` holds, for at most five seconds.
+// Processes the window thread's events until `done` holds, for at most `limit`.
 template <typename Condition>
-bool processEventsUntil(Condition done)
+bool processEventsUntil(Condition done, std::chrono::seconds limit = std::chrono::seconds(5))
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
