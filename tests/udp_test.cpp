@@ -5,9 +5,11 @@
 #include "../src/udp/IdResolver.h"
 #include "../src/udp/IdUDPClient.h"
 #include "../src/udp/IdUDPServer.h"
+#include "../src/udp/IdWakeEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <optional>
@@ -142,6 +144,14 @@ private:
     std::optional<std::uint32_t> answer_;
 };
 
+bool readable(IdNativeSocket handle, int timeoutMs)
+{
+    IdPollEntry entry{};
+    entry.fd = handle;
+    entry.events = POLLIN;
+    return IdPoll(&entry, 1, timeoutMs) == 1;
+}
+
 // A client that has sent once to `target`; returns the port it sent from.
 std::uint16_t sendOnce(TIdUDPClient &client, const LoopbackPeer &target)
 {
@@ -218,6 +228,46 @@ TEST(Peer, AddressesReadAsDottedDecimalHighByteFirst)
     };
     for (const auto &c : cases)
         EXPECT_EQ((IdPeer{c.address, 0}.AddressText()), c.text);
+}
+
+TEST(WakeEvent, ASignalWakesTheWaitUntilResetHoweverOftenItCame)
+{
+    IdWakeEvent wake;
+    EXPECT_FALSE(readable(wake.Handle(), 0));
+    EXPECT_FALSE(wake.Reset());
+    // Enough signals to fill a socket's receive buffer where the wake-up is one.
+    for (int signals : {1, 3, 5000}) {
+        SCOPED_TRACE(signals);
+        for (int i = 0; i < signals; ++i)
+            wake.Signal();
+        EXPECT_TRUE(readable(wake.Handle(), 5000));
+        EXPECT_TRUE(wake.Reset());
+        EXPECT_FALSE(readable(wake.Handle(), 0));
+        EXPECT_FALSE(wake.Reset());
+    }
+}
+
+TEST(WakeEvent, WakesAThreadWaitingWithoutLimitAndNoStrangerDoes)
+{
+    IdWakeEvent wake;
+    // Where the wake-up is a loopback socket, a datagram from anyone else
+    // must not count as a signal.
+    sockaddr_in self{};
+    socklen_t len = sizeof self;
+    if (::getsockname(wake.Handle(), reinterpret_cast<sockaddr *>(&self), &len) == 0) {
+        LoopbackPeer stranger;
+        stranger.SendTo(ntohs(self.sin_port), "x");
+        EXPECT_FALSE(readable(wake.Handle(), 200));
+        EXPECT_FALSE(wake.Reset());
+    }
+
+    std::atomic<bool> woken = false;
+    std::thread waiter([&] {
+        woken = readable(wake.Handle(), -1);
+    });
+    wake.Signal();
+    waiter.join();
+    EXPECT_TRUE(woken);
 }
 
 TEST(Port, OutOfRangeIsRefusedNotWrapped)
