@@ -152,6 +152,16 @@ bool readable(IdNativeSocket handle, int timeoutMs)
     return IdPoll(&entry, 1, timeoutMs) == 1;
 }
 
+// The address a peer's datagrams really leave from: its own loopback address
+// on Linux and Windows; Wine sends from 127.0.0.1 whatever the peer is bound to.
+std::string fromAddressOf(const LoopbackPeer &peer)
+{
+    LoopbackPeer probe;
+    peer.SendTo(probe.Port(), "probe");
+    auto seen = probe.Receive();
+    return seen ? IdPeer{seen->fromAddress, 0}.AddressText() : "nothing arrived";
+}
+
 // A client that has sent once to `target`; returns the port it sent from.
 std::uint16_t sendOnce(TIdUDPClient &client, const LoopbackPeer &target)
 {
@@ -321,7 +331,7 @@ TEST(Server, DeliversEachDatagramWithItsSenderAndAnswersFromTheBoundPort)
     EXPECT_EQ(echo.received[0].peerIP, "127.0.0.1");
     EXPECT_EQ(echo.received[0].peerPort, a.Port());
     EXPECT_EQ(echo.received[1].bytes, std::string("z\0z", 3));
-    EXPECT_EQ(echo.received[1].peerIP, "127.0.0.2");
+    EXPECT_EQ(echo.received[1].peerIP, fromAddressOf(b));
     EXPECT_EQ(echo.received[1].peerPort, b.Port());
 
     auto answerA = a.Receive();

@@ -44,6 +44,7 @@ public:
     struct Datagram {
         std::string bytes;
         std::uint16_t fromPort;
+        std::uint32_t fromAddress;  // host byte order
     };
 
     // The next datagram, or nothing after `timeoutMs`.
@@ -62,7 +63,7 @@ public:
         long long got = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&sa), &len);
         if (got < 0)
             return std::nullopt;
-        return Datagram{std::string(buffer, got), ntohs(sa.sin_port)};
+        return Datagram{std::string(buffer, got), ntohs(sa.sin_port), ntohl(sa.sin_addr.s_addr)};
     }
 
 private:
