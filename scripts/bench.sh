@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the benchmark (bench/): the window's datagram path
-# against a bare answer loop, in one process; then start-up, idle memory and
+# against a bare answer loop, in one process (its speed, and the CPU each
+# thread uses under paced senders); then start-up, idle memory and
 # close of build/udptester against Debian's packetsender. Needs UDP port 9999
 # free (it waits a while for it). Arguments go to the in-process part, e.g.
-# --seconds 4 for longer timed phases.
+# --seconds 4 for longer timed phases, --cpu-seconds 10 for longer CPU rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Only the benchmark needs the yardstick; its window wants xrandr to find the display.
