@@ -72,10 +72,14 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
             if (count == 0)
                 continue;
             TIdSocketHandle &binding = *bindings[i];
-            if (server_.ThreadedEvent)
-                Deliver(binding, count, stop);
-            else
-                handOff_ = server_.Synchronizer().Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
+            try {
+                if (server_.ThreadedEvent)
+                    Deliver(binding, count, stop);
+                else
+                    handOff_ = server_.Synchronizer().Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
+            } catch (...) {
+                // A hand-off that cannot be made costs its batch only.
+            }
         }
     }
     // The batch's streams go with this thread.
