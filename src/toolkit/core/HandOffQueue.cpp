@@ -6,10 +6,17 @@ std::shared_ptr<IdHandOff> HandOffQueue::Queue(std::function<void()> work)
 {
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
-    std::lock_guard lock(mutex_);
-    queue_.push_back(job);
-    if (queue_.size() == 1)
-        wake_.Signal();  // otherwise the owner has been woken already and not yet emptied the queue
+    bool first;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(job);
+        first = queue_.size() == 1;
+    }
+    // Otherwise the owner has been woken already and not yet emptied the
+    // queue. Signalled outside the lock, so the owner does not wake only to
+    // sleep on the lock again.
+    if (first)
+        wake_.Signal();
     return job;
 }
 
