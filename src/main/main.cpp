@@ -1,5 +1,5 @@
-#include "../Unit1/Unit1.h"
-#include "../toolkit/TApplication.h"
+#include "Unit1.h"
+#include "TApplication.h"
 
 #include <memory>
 

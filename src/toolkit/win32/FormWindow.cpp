@@ -1,0 +1,222 @@
+#include "FormWindow.h"
+
+#include "EditBox.h"
+#include "WideText.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"UdpTesterForm";
+
+struct ControlClass {
+    const wchar_t *className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ControlClass controlClass(FormControlKind kind)
+{
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    switch (kind) {
+    case FormControlKind::Label:
+        return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
+    case FormControlKind::Edit:
+        return {L"EDIT", child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case FormControlKind::Memo:
+        // No ES_AUTOHSCROLL and no scroll bars: long lines wrap at the box's width.
+        return {L"EDIT", child | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE};
+    case FormControlKind::Button:
+        return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case FormControlKind::Rule:
+        // A lowered box two pixels high: shadow above and left, highlight
+        // below and right. (SS_ETCHEDHORZ would make its own width.)
+        return {L"STATIC", child | SS_LEFT | SS_SUNKEN, 0};
+    }
+    throw std::logic_error("unknown control kind");
+}
+
+// A text box takes Enter as a line break (ES_WANTRETURN) but leaves Tab to
+// the dialog manager, which moves the focus; the EDIT control would want it.
+LRESULT CALLBACK memoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && wParam == VK_TAB)
+        result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    return result;
+}
+
+void registerClass(WNDPROC procedure)
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = ClassName;
+    RegisterClassExW(&windowClass);  // already there for a second window of the process
+}
+
+} // namespace
+
+FormWindow::FormWindow(const FormDescription &form)
+{
+    registerClass(WindowProc);
+    font_ = CreateFontW(form.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, form.fontFace);
+    window_ = CreateWindowExW(0, ClassName, form.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, form.width, form.height, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              this);
+    if (!window_) {
+        DeleteObject(font_);
+        throw std::runtime_error("cannot create the window");
+    }
+    createControls(form);
+    arrangeTabOrder(form);
+    // The title bar and the task bar take the window's own icon.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (auto [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const int size = GetSystemMetrics(metric);
+        if (HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, LR_SHARED))
+            SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
+FormWindow::~FormWindow()
+{
+    Destroy();
+    DeleteObject(font_);
+}
+
+void FormWindow::createControls(const FormDescription &form)
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const FormControl &control : form) {
+        const ControlClass kind = controlClass(control.kind);
+        HWND handle = CreateWindowExW(kind.exStyle, kind.className, control.text, kind.style, control.left,
+                                      control.top, control.width, control.height, window_,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
+        if (!handle)
+            throw std::runtime_error("cannot create control " + std::string(control.name));
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        if (control.kind == FormControlKind::Edit || control.kind == FormControlKind::Memo)
+            SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);  // no length limit beyond the system's own
+        if (control.kind == FormControlKind::Memo) {
+            SetWindowSubclass(handle, memoProc, 1, 0);
+            // A text box holds its lines with CR LF, the last one included.
+            EditBox(handle).SetText(FromWide(control.text));
+        }
+        controls_[control.name] = handle;
+    }
+}
+
+void FormWindow::arrangeTabOrder(const FormDescription &form)
+{
+    // The dialog manager walks the controls in z-order: put the tab stops
+    // first, in tab order.
+    std::vector<HWND> stops;
+    for (const FormControl &control : form)
+        if (control.tabOrder >= 0) {
+            if (stops.size() <= static_cast<std::size_t>(control.tabOrder))
+                stops.resize(control.tabOrder + 1);
+            stops[control.tabOrder] = controls_.at(control.name);
+        }
+    HWND after = HWND_TOP;
+    for (HWND stop : stops) {
+        if (!stop)
+            continue;
+        SetWindowPos(stop, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = stop;
+        if (!firstTabStop_)
+            firstTabStop_ = stop;
+    }
+}
+
+HWND FormWindow::Control(const std::string &name) const
+{
+    auto found = controls_.find(name);
+    if (found == controls_.end())
+        throw std::out_of_range("no control " + name);
+    return found->second;
+}
+
+void FormWindow::Show()
+{
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    focus_ = firstTabStop_;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+}
+
+void FormWindow::Destroy()
+{
+    if (window_) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+        window_ = nullptr;
+        controls_.clear();
+    }
+}
+
+void FormWindow::OnClick(const std::string &name, std::function<void()> handler)
+{
+    clicks_[GetDlgCtrlID(Control(name))] = std::move(handler);
+}
+
+LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto *self = static_cast<FormWindow *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    if (auto *self = reinterpret_cast<FormWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        return self->Handle(message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND: {
+        const int code = HIWORD(wParam);
+        if (code == BN_CLICKED && lParam) {
+            if (auto found = clicks_.find(LOWORD(wParam)); found != clicks_.end() && found->second)
+                found->second();
+            return 0;
+        }
+        if ((code == EN_SETFOCUS || code == EN_KILLFOCUS) && editFocus_)
+            editFocus_(code == EN_SETFOCUS);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        // Keep the focus where it was across a message box or another program.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus && IsChild(window_, focus))
+                focus_ = focus;
+        } else if (focus_ && !HIWORD(wParam)) {
+            SetFocus(focus_);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // The window stays until its owner releases it, after the loop.
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FormLayout.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+// A top-level window with the system's own controls, made from a form's
+// layout table: fixed places in the client area (resizing moves nothing),
+// the form's font, the dialog manager's tab order, the button-face
+// background and the "MAINICON" icon. Closing it ends the event loop; the
+// window itself goes with this object.
+class FormWindow {
+public:
+    explicit FormWindow(const FormDescription &form);
+    ~FormWindow();
+    FormWindow(const FormWindow &) = delete;
+    FormWindow &operator=(const FormWindow &) = delete;
+
+    HWND Handle() const { return window_; }
+    // The control of that name in the form; throws when there is none.
+    HWND Control(const std::string &name) const;
+
+    // Shown centred on the screen, the first control in tab order focused.
+    void Show();
+    // Destroys the window and its controls; nothing of theirs is used afterwards.
+    void Destroy();
+
+    void OnClick(const std::string &name, std::function<void()> handler);
+    // Called with true when an edit box gets the focus and with false when it loses it.
+    void OnEditFocus(std::function<void(bool)> handler) { editFocus_ = std::move(handler); }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void createControls(const FormDescription &form);
+    void arrangeTabOrder(const FormDescription &form);
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    HWND firstTabStop_ = nullptr;
+    HWND focus_ = nullptr;  // the control to give the focus back to when the window is activated
+    std::map<std::string, HWND> controls_;
+    std::map<int, std::function<void()>> clicks_;
+    std::function<void(bool)> editFocus_;
+};

@@ -1,0 +1,70 @@
+#include "UiSynchronizer.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr UINT HandOffMessage = WM_APP + 1;
+constexpr wchar_t ClassName[] = L"UdpTesterHandOff";
+
+// Registered by the first synchronizer of the process; later ones find it there.
+void registerClass(WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = ClassName;
+    RegisterClassExW(&windowClass);
+}
+
+} // namespace
+
+UiSynchronizer::UiSynchronizer()
+{
+    registerClass(WindowProc);
+    // A message-only window: never shown, never enumerated, only a mailbox.
+    window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (!window_)
+        throw std::runtime_error("cannot create the hand-off window");
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+UiSynchronizer::~UiSynchronizer()
+{
+    DestroyWindow(window_);
+}
+
+std::shared_ptr<IdHandOff> UiSynchronizer::Queue(std::function<void()> work)
+{
+    std::shared_ptr<IdHandOff> handOff = queue_.Queue(std::move(work));
+    // One message wakes the window thread for everything queued until it
+    // runs; a hand-off queued after that posts again.
+    if (!posted_.exchange(true) && !PostMessageW(window_, HandOffMessage, 0, 0))
+        posted_.store(false);  // a full message queue: the next hand-off tries again
+    return handOff;
+}
+
+void UiSynchronizer::Service()
+{
+    ++blockingWaits_;
+    queue_.RunPending();
+    --blockingWaits_;
+}
+
+void UiSynchronizer::RunPending()
+{
+    posted_.store(false);
+    queue_.RunPending();
+}
+
+LRESULT CALLBACK UiSynchronizer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == HandOffMessage) {
+        if (auto *self = reinterpret_cast<UiSynchronizer *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            self->RunPending();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
