@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the toolkit-free core and its unit tests for 64- and 32-bit Windows
-# with MinGW-w64 (static runtime) and runs them under Wine through ctest.
-# Installs what it needs on Debian 12 first: the cross compilers, Debian's
-# googletest source, and Wine for both architectures.
+# Builds the toolkit-free core and its unit tests, and the native Windows
+# program udptester.exe, for 64- and 32-bit Windows with MinGW-w64 (static
+# runtime) and runs the tests under Wine through ctest: the unit tests, and
+# the program end to end under Xvfb and openbox. Installs what it needs on
+# Debian 12 first: the cross compilers, Debian's googletest source, Wine for
+# both architectures, and the X server, window manager, X tools and Korean
+# font of the end-to-end test.
 #
 # Every architecture's tests run in a network namespace of their own (where
 # the system allows one), with their own Wine prefix and Wine server in a
@@ -17,6 +20,7 @@ packages=(
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     googletest
     wine64 wine32:i386
+    python3 xvfb openbox x11-utils imagemagick fonts-nanum-coding  # the window end to end
 )
 
 as_root=()
@@ -100,7 +104,7 @@ for arch in "${arches[@]}"; do
 done
 status=0
 for arch in "${arches[@]}"; do
-    echo "== unit tests for $arch Windows under Wine"
+    echo "== tests for $arch Windows under Wine"
     run_tests "$arch" || status=1
 done
 exit $status

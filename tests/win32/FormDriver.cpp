@@ -1,0 +1,279 @@
+// Drives the Windows udptester from outside, as a user's tools would: finds
+// its windows, reads and writes their texts with window messages, clicks by
+// posting BM_CLICK (a sent click would block until the modal box it opens is
+// closed), presses Tab by posting the key, and reads and confirms message
+// boxes (class #32770, text in the STATIC of id 65535, OK = IDOK).
+//
+// One command a line on stdin, one JSON answer a line on stdout. Handles are
+// decimal numbers; texts go in as hexadecimal UTF-16LE and come out as JSON
+// strings with \u escapes, so no code page is involved on either side.
+//
+//   forms                   visible top-level windows captioned "Form1"
+//   controls HWND           the window's controls in z-order (= tab walk order)
+//   focus HWND              the control id holding the focus in that window's thread
+//   text HWND               WM_GETTEXT
+//   settext HWND HEX        WM_SETTEXT
+//   click HWND              posted BM_CLICK
+//   tab HWND                posted Tab key down and up to that control
+//   boxes                   visible message boxes (#32770)
+//   close HWND              posted WM_CLOSE
+//   size HWND W H           resizes the window, position kept
+//   resources HEX           the MAINICON group and the version of a program file
+//   screen                  screen size
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string json(const std::wstring &text)
+{
+    std::string out = "\"";
+    for (wchar_t c : text) {
+        if (c >= 0x20 && c < 0x7F && c != L'"' && c != L'\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::wstring fromHex(const std::string &hex)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
+        unsigned lo = std::stoul(hex.substr(i, 2), nullptr, 16), hi = std::stoul(hex.substr(i + 2, 2), nullptr, 16);
+        text += static_cast<wchar_t>(lo | hi << 8);
+    }
+    return text;
+}
+
+std::string handle(HWND window)
+{
+    return std::to_string(reinterpret_cast<std::uintptr_t>(window));
+}
+
+HWND toHandle(const std::string &text)
+{
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(text)));
+}
+
+std::wstring windowText(HWND window)
+{
+    // Sent with a bound, so a hung program fails the test instead of the driver.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return L"";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        5000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::wstring className(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::string rect(const RECT &r)
+{
+    std::ostringstream out;
+    out << "[" << r.left << "," << r.top << "," << r.right - r.left << "," << r.bottom - r.top << "]";
+    return out.str();
+}
+
+std::string processOf(HWND window)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return std::to_string(pid);
+}
+
+struct Search {
+    const wchar_t *cls, *caption;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM data)
+{
+    auto &s = *reinterpret_cast<Search *>(data);
+    if (IsWindowVisible(window) && (!s.cls || className(window) == s.cls)
+        && (!s.caption || windowText(window) == s.caption))
+        s.found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> topLevel(const wchar_t *cls, const wchar_t *caption)
+{
+    Search search{cls, caption, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What a program file holds: its MAINICON icon group and its version.
+std::string resources(const std::wstring &path)
+{
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return "{\"error\":\"cannot open the program file\"}";
+    const bool icon = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+    FreeLibrary(module);
+    std::string version = "null";
+    DWORD ignored = 0;
+    std::vector<char> data(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    if (!data.empty() && GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data.size()), data.data())
+        && VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) && fixed)
+        version = "\"" + std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS))
+                  + "." + std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS)) + "\"";
+    return std::string("{\"mainicon\":") + (icon ? "true" : "false") + ",\"version\":" + version + "}";
+}
+
+std::string forms()
+{
+    std::string out = "[";
+    for (HWND form : topLevel(nullptr, L"Form1")) {
+        RECT outer, client;
+        GetWindowRect(form, &outer);
+        GetClientRect(form, &client);
+        MapWindowPoints(form, nullptr, reinterpret_cast<POINT *>(&client), 2);
+        out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(form) + ",\"pid\":" + processOf(form)
+               + ",\"outer\":" + rect(outer) + ",\"client\":" + rect(client)
+               + ",\"style\":" + std::to_string(GetWindowLongW(form, GWL_STYLE))
+               + "}";
+    }
+    return out + "]";
+}
+
+std::string controls(HWND form)
+{
+    std::string out = "[";
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT *>(&r), 2);
+        out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(child)
+               + ",\"id\":" + std::to_string(GetDlgCtrlID(child)) + ",\"class\":" + json(className(child))
+               + ",\"text\":" + json(windowText(child)) + ",\"rect\":" + rect(r)
+               + ",\"style\":" + std::to_string(static_cast<unsigned>(GetWindowLongW(child, GWL_STYLE)))
+               + ",\"exstyle\":" + std::to_string(static_cast<unsigned>(GetWindowLongW(child, GWL_EXSTYLE))) + "}";
+    }
+    return out + "]";
+}
+
+std::string focus(HWND form)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info) || !info.hwndFocus)
+        return "null";
+    return std::to_string(GetDlgCtrlID(info.hwndFocus));
+}
+
+std::string boxes()
+{
+    std::string out = "[";
+    for (HWND box : topLevel(L"#32770", nullptr)) {
+        std::string buttons = "[";
+        bool icon = false;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (className(child) == L"Button")
+                buttons += std::string(buttons.size() > 1 ? "," : "") + "{\"id\":"
+                           + std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + json(windowText(child)) + "}";
+            if (className(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON
+                && IsWindowVisible(child)) {
+                DWORD_PTR shown = 0;
+                SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &shown);
+                RECT r;
+                GetWindowRect(child, &r);
+                icon = icon || (shown != 0 && r.right > r.left);
+            }
+        }
+        RECT r;
+        GetWindowRect(box, &r);
+        out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(box) + ",\"pid\":" + processOf(box)
+               + ",\"caption\":" + json(windowText(box)) + ",\"text\":" + json(windowText(GetDlgItem(box, 0xFFFF)))
+               + ",\"icon\":" + (icon ? "true" : "false") + ",\"buttons\":" + buttons + "]"
+               + ",\"rect\":" + rect(r) + "}";
+    }
+    return out + "]";
+}
+
+std::string run(const std::string &line)
+{
+    std::istringstream in(line);
+    std::string command, a, b, c;
+    in >> command >> a >> b >> c;
+    if (command == "forms")
+        return forms();
+    if (command == "controls")
+        return controls(toHandle(a));
+    if (command == "focus")
+        return focus(toHandle(a));
+    if (command == "text")
+        return json(windowText(toHandle(a)));
+    if (command == "settext") {
+        const std::wstring text = fromHex(b);
+        DWORD_PTR ok = 0;
+        SendMessageTimeoutW(toHandle(a), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                            5000, &ok);
+        return ok ? "true" : "false";
+    }
+    if (command == "click")
+        return PostMessageW(toHandle(a), BM_CLICK, 0, 0) ? "true" : "false";
+    if (command == "tab") {
+        const UINT scan = MapVirtualKeyW(VK_TAB, MAPVK_VK_TO_VSC);
+        bool ok = PostMessageW(toHandle(a), WM_KEYDOWN, VK_TAB, 1 | scan << 16)
+                  && PostMessageW(toHandle(a), WM_KEYUP, VK_TAB, 1 | scan << 16 | 3u << 30);
+        return ok ? "true" : "false";
+    }
+    if (command == "boxes")
+        return boxes();
+    if (command == "close")
+        return PostMessageW(toHandle(a), WM_CLOSE, 0, 0) ? "true" : "false";
+    if (command == "size") {
+        bool ok = SetWindowPos(toHandle(a), nullptr, 0, 0, std::stoi(b), std::stoi(c),
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return ok ? "true" : "false";
+    }
+    if (command == "resources")
+        return resources(fromHex(a));
+    if (command == "screen")
+        return "[" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ","
+               + std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]";
+    return "{\"error\":\"unknown command\"}";
+}
+
+} // namespace
+
+int main()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "quit")
+            break;
+        std::string answer;
+        try {
+            answer = run(line);
+        } catch (const std::exception &error) {
+            answer = "{\"error\":\"" + std::string(error.what()) + "\"}";
+        }
+        std::cout << answer << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,207 @@
+// The Windows toolkit's parts in-process under Wine: the per-control input
+// method against a table of keyboard layouts, edit controls as text boxes,
+// the window made from the form's layout table (font, controls, text boxes'
+// keys), and the hand-off through a posted window message.
+#include "../../src/toolkit/win32/ControlIme.h"
+#include "../../src/toolkit/win32/EditBox.h"
+#include "../../src/toolkit/win32/FormWindow.h"
+#include "../../src/toolkit/win32/TApplication.h"
+#include "../../src/toolkit/win32/UiSynchronizer.h"
+#include "Unit1Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::wstring KoreanIme = L"\uD55C\uAD6D\uC5B4 \uC785\uB825 \uC2DC\uC2A4\uD15C (IME 2000)";
+
+HKL layout(std::uintptr_t value)
+{
+    return reinterpret_cast<HKL>(value);
+}
+
+class FakeLayouts : public KeyboardLayouts {
+public:
+    FakeLayouts(bool farEast, std::vector<std::pair<HKL, std::wstring>> installed)
+        : farEast_(farEast), installed_(std::move(installed))
+    {
+    }
+    bool FarEast() const override { return farEast_; }
+    std::vector<HKL> Installed() const override
+    {
+        std::vector<HKL> out;
+        for (auto &entry : installed_)
+            out.push_back(entry.first);
+        return out;
+    }
+    std::wstring ImeDescription(HKL hkl) const override
+    {
+        for (auto &entry : installed_)
+            if (entry.first == hkl)
+                return entry.second;
+        return {};
+    }
+    HKL Active() const override { return active_; }
+    void Activate(HKL hkl) override
+    {
+        active_ = hkl;
+        activated.push_back(hkl);
+    }
+    std::vector<HKL> activated;
+
+private:
+    bool farEast_;
+    std::vector<std::pair<HKL, std::wstring>> installed_;
+    HKL active_ = layout(0x04120412);  // the layout active when the window is made
+};
+
+struct ImeCase {
+    const char *what;
+    bool farEast;
+    std::vector<std::pair<HKL, std::wstring>> installed;
+    const char *focus;  // E: a control gets the focus, L: it loses it
+    std::vector<HKL> activated;
+};
+
+TEST(ControlIme, SwitchesToTheNamedInputMethodOnFocusAndBackOnlyWhereOneIsInstalled)
+{
+    const HKL defaultLayout = layout(0x04120412), korean = layout(0xE0010412), other = layout(0xE0020411);
+    const std::vector<ImeCase> cases = {
+        {"installed among others", true, {{layout(0x04090409), L""}, {other, L"Other IME"}, {korean, KoreanIme}},
+         "EL", {korean, defaultLayout}},
+        {"focus moving from control to control", true, {{korean, KoreanIme}}, "ELEL",
+         {korean, defaultLayout, korean, defaultLayout}},
+        {"none of that name", true, {{layout(0x04090409), L""}, {other, L"Other IME"}}, "EL", {}},
+        {"a name that only starts the same", true, {{other, KoreanIme + L" 2"}}, "EL", {}},
+        {"not an East Asian system", false, {{korean, KoreanIme}}, "EL", {}},
+        {"losing a focus it never switched", true, {{korean, KoreanIme}}, "L", {}},
+    };
+    for (const ImeCase &c : cases) {
+        FakeLayouts layouts(c.farEast, c.installed);
+        ControlIme ime(KoreanIme, layouts);
+        for (const char *step = c.focus; *step; ++step)
+            *step == 'E' ? ime.Entered() : ime.Left();
+        EXPECT_EQ(layouts.activated, c.activated) << c.what;
+    }
+}
+
+// Counts the WM_SETTEXT messages a control gets.
+LRESULT CALLBACK countSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
+{
+    if (message == WM_SETTEXT)
+        ++*reinterpret_cast<int *>(count);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    FormWindow form{Unit1Form};
+};
+
+TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
+{
+    HWND memo = form.Control("Memo2");
+    int setTexts = 0;
+    SetWindowSubclass(memo, countSetText, 1, reinterpret_cast<DWORD_PTR>(&setTexts));
+    EditBox box(memo);
+    const struct {
+        std::u16string given, kept;
+        int messages;
+    } cases[] = {
+        {u"a\nb\rc\r\nd", u"a\r\nb\r\nc\r\nd", 1},
+        {u"a\r\nb\r\nc\r\nd", u"a\r\nb\r\nc\r\nd", 0},  // the same text again: left alone
+        {u"a\nb\nc\nd", u"a\r\nb\r\nc\r\nd", 0},        // the same once converted
+        {u"\uC218\uC2E0\n\n", u"\uC218\uC2E0\r\n\r\n", 1},
+        {u"", u"", 1},
+    };
+    for (const auto &c : cases) {
+        const int before = setTexts;
+        box.SetText(c.given);
+        EXPECT_EQ(box.Text(), c.kept);
+        EXPECT_EQ(setTexts - before, c.messages) << "for a text of " << c.given.size() << " units";
+    }
+    RemoveWindowSubclass(memo, countSetText, 1);
+}
+
+TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)
+{
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(form.Control("Memo1"), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW logFont{};
+    ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
+    EXPECT_EQ(logFont.lfHeight, -12);
+    EXPECT_EQ(logFont.lfCharSet, HANGEUL_CHARSET);
+    EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(logFont.lfItalic || logFont.lfUnderline || logFont.lfStrikeOut);
+    EXPECT_EQ(std::wstring(logFont.lfFaceName), L"\uAD74\uB9BC\uCCB4");
+    for (const FormControl &control : Unit1Form)
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(form.Control(control.name), WM_GETFONT, 0, 0)), font)
+            << control.name;
+    EXPECT_EQ(EditBox(form.Control("Memo1")).Text(), u"\uC1A1\uC2E0 \uB0B4\uC6A9\r\n");
+    EXPECT_EQ(EditBox(form.Control("Memo3")).Text(), u"\uC751\uB2F5 \uB0B4\uC6A9\r\n");
+    EXPECT_EQ(EditBox(form.Control("Edit1")).Text(), u"127.0.0.1");
+}
+
+TEST_F(WindowTest, TextBoxesTakeEnterButLeaveTabToTheDialogManager)
+{
+    const auto code = [](HWND control, WPARAM key) {
+        MSG message{control, WM_KEYDOWN, key, 0, 0, {}};
+        return SendMessageW(control, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&message));
+    };
+    for (const char *memo : {"Memo1", "Memo2", "Memo3"}) {
+        HWND control = form.Control(memo);
+        EXPECT_EQ(code(control, VK_TAB) & (DLGC_WANTTAB | DLGC_WANTALLKEYS), 0) << memo;
+        EXPECT_NE(code(control, VK_RETURN) & DLGC_WANTALLKEYS, 0) << memo;
+    }
+}
+
+TEST(UiSynchronizerTest, APlainModalLoopRunsHandOffs)
+{
+    // A message box's modal loop only gets and dispatches messages: the
+    // hand-off must come as a window message for it to run there.
+    UiSynchronizer synchronizer;
+    const DWORD windowThread = GetCurrentThreadId();
+    bool ran = false;
+    std::jthread listener([&](std::stop_token stop) {
+        auto handOff = synchronizer.Queue([&] { ran = GetCurrentThreadId() == windowThread; });
+        synchronizer.Await(*handOff, stop);
+        PostThreadMessageW(windowThread, WM_QUIT, 0, 0);
+    });
+    MSG message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const UINT_PTR tick = SetTimer(nullptr, 0, 100, nullptr);  // bounds each wait for a message
+    while (std::chrono::steady_clock::now() < deadline && GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    KillTimer(nullptr, tick);
+    EXPECT_TRUE(ran);
+}
+
+TEST(UiSynchronizerTest, AnEventPassRunsHandOffsAndLeavesAQuitToTheLoop)
+{
+    UiSynchronizer synchronizer;
+    std::atomic<bool> queued = false, done = false;
+    std::jthread listener([&](std::stop_token stop) {
+        auto handOff = synchronizer.Queue([] {});
+        queued = true;
+        synchronizer.Await(*handOff, stop);
+        done = true;
+    });
+    while (!queued)
+        std::this_thread::yield();
+    PostQuitMessage(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        TApplication::ProcessMessages();
+    EXPECT_TRUE(done);
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 3u);
+}
+
+} // namespace

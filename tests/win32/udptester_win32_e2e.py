@@ -1,0 +1,546 @@
+#!/usr/bin/python3
+"""End to end: the Windows udptester.exe under Wine.
+
+Brings up its own Xvfb, openbox and Wine prefix (with Wine's font
+replacements mapping Gulim and GulimChe to NanumGothicCoding and a
+FontLink\\SystemLink entry for the dialog font, so that Hangul in message
+boxes is not drawn as boxes), starts the program, and drives it from outside
+with FormDriver.exe (window messages, as a user's tools would) and with
+datagrams from plain Python sockets on the loopback address:
+
+- the window: caption, outer size and centring, frame, icon, every control's
+  class, place, text and tab order as Unit1.ui gives them, the focus on
+  Memo1, Tab walking the tab order without typing into the text boxes,
+  resizing moving nothing;
+- "송신": the message box (title, text, no icon, one OK) with the
+  self-exchange's own answer, and the received text in Memo2;
+- the server: answers from port 9999 with Memo3's CP949 bytes, short
+  datagrams ignored, text up to the first zero byte, an edited Memo3
+  answered next, a bare LF shown as a line break;
+- a second copy: "서버 실행 오류" before its window, then its window, whose
+  send still works;
+- closing: each process ends with exit code 0.
+
+usage: udptester_win32_e2e.py --app udptester.exe --driver formdriver.exe
+       --form Unit1.ui [--artifacts DIR] [--screenshot PNG]
+   or: udptester_win32_e2e.py --tests toolkit_win32_test.exe [--artifacts DIR]
+       (a test program that makes windows, run on the same desktop; Wine
+       makes no top-level window without one)
+
+The Wine loader (64- or 32-bit) is chosen from the program's PE header. Run
+it in a network namespace of its own where port 9999 may be taken by the
+program; every wait is a bounded poll on a condition.
+"""
+
+import argparse
+import json
+import os
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+SERVER_PORT = 9999
+SCREEN = (1024, 768)
+FORM_OUTER = (224, 446)
+BOX_TITLE = "udptester"
+ANSWER = "응답 내용\r\n".encode("cp949")
+assert ANSWER.hex() == "c0c0b4e420b3bbbfeb0d0a"
+SELF_EXCHANGE = "송신을 성공했습니다\n응답 내용 : 응답 내용\r\n"
+SERVER_ERROR = "서버 실행 오류"
+VERSION = "1.0"  # the project's version, as the version resource gives it
+FIRST_ID = 100  # FormLayoutFromUi.py numbers the controls from here in the form's order
+IDOK = 1
+WS_THICKFRAME = 0x00040000
+WS_TABSTOP = 0x00010000
+ES_MULTILINE, ES_AUTOHSCROLL, ES_WANTRETURN, ES_AUTOVSCROLL = 0x4, 0x80, 0x1000, 0x40
+WS_VSCROLL, WS_HSCROLL = 0x00200000, 0x00100000
+SS_SUNKEN = 0x1000
+CLASSES = {"QLabel": "Static", "QLineEdit": "Edit", "QPlainTextEdit": "Edit", "QPushButton": "Button",
+           "QFrame": "Static"}
+
+STARTUP_LIMIT = 60.0
+STEP_LIMIT = 10.0
+EXIT_LIMIT = 10.0
+SILENCE = 0.5  # how long an ignored datagram is watched for an answer
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(message):
+    print(f"[{time.monotonic():10.3f}] {message}", flush=True)
+
+
+def wait_for(what, probe, limit=STEP_LIMIT, interval=0.05):
+    deadline = time.monotonic() + limit
+    last = None
+    while True:
+        try:
+            last = probe()
+        except Failure as error:
+            last = error
+        else:
+            if last:
+                return last
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what} (last: {last!r})")
+        time.sleep(interval)
+
+
+def wine_loader(exe):
+    """wine64 for an x86-64 program, wine for an i386 one."""
+    with open(exe, "rb") as f:
+        head = f.read(4096)
+    pe = struct.unpack_from("<I", head, 0x3C)[0]
+    machine = struct.unpack_from("<H", head, pe + 4)[0]
+    return {0x8664: "/usr/lib/wine/wine64", 0x14C: "/usr/lib/wine/wine"}[machine]
+
+
+def windows_path(path):
+    """The Unix path as Wine shows it, on its Z: drive."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def form_layout(path):
+    """The controls of Unit1.ui in order: name, class, id, rect, text, tab position."""
+    root = ElementTree.parse(path).getroot()
+    tabs = [t.text for t in root.findall("tabstops/tabstop")]
+    controls = []
+    for index, widget in enumerate(root.find("widget").findall("widget")):
+        name, cls = widget.get("name"), widget.get("class")
+        rect = [int(widget.find(f"property[@name='geometry']/rect/{k}").text) for k in ("x", "y", "width", "height")]
+        text_node = widget.find("property[@name='plainText']/string")
+        if text_node is None:
+            text_node = widget.find("property[@name='text']/string")
+        text = "" if text_node is None else (text_node.text or "")
+        if cls == "QPlainTextEdit":
+            text = text.replace("\n", "\r\n")
+        controls.append({"name": name, "ui_class": cls, "class": CLASSES[cls], "id": FIRST_ID + index,
+                         "rect": rect, "text": text, "tab": tabs.index(name) if name in tabs else -1})
+    return controls
+
+
+def registry_file(path):
+    """Wine's font replacements and the dialog font's link to a Hangul face, as a .reg file."""
+    face, file = "NanumGothicCoding", "NanumGothicCoding.ttf"
+
+    def multi(*values):
+        data = ("\0".join(values) + "\0\0").encode("utf-16-le")
+        return "hex(7):" + ",".join(f"{b:02x}" for b in data)
+
+    lines = ["Windows Registry Editor Version 5.00", "",
+             r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+    for name in ("Gulim", "GulimChe", "굴림", "굴림체"):
+        lines.append(f'"{name}"="{face}"')
+    lines += ["", r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
+    for dialog_font in ("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif"):
+        lines.append(f'"{dialog_font}"={multi(f"{file},{face}")}')
+    with open(path, "w", encoding="utf-16") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+class Session:
+    """Xvfb, openbox and a Wine prefix with its own server, torn down on exit."""
+
+    def __init__(self, artifacts):
+        self.artifacts = artifacts
+        self.tmp = tempfile.mkdtemp(prefix="udptester-win32-e2e-")
+        self.procs = []
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "LANG": "C.UTF-8",
+            "HOME": self._mkdir("home"),
+            "XDG_CONFIG_HOME": self._mkdir("home/.config"),
+            "XDG_CACHE_HOME": self._mkdir("home/.cache"),
+            "XDG_RUNTIME_DIR": self._mkdir("run"),
+            "WINEPREFIX": os.path.join(self.tmp, "prefix"),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=d",
+        }
+
+    def _mkdir(self, rel):
+        path = os.path.join(self.tmp, rel)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        return path
+
+    def start(self, name, cmd, **kwargs):
+        out = open(os.path.join(self.tmp, f"{name}.log"), "wb")
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        proc = subprocess.Popen(cmd, stdout=kwargs.pop("stdout", out), stderr=out, env=self.env, **kwargs)
+        self.procs.append((name, proc))
+        return proc
+
+    def run(self, cmd, limit=STARTUP_LIMIT):
+        done = subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=limit)
+        check(done.returncode == 0, f"{' '.join(cmd)} failed with {done.returncode}")
+
+    def __enter__(self):
+        try:
+            read_end, write_end = os.pipe()
+            self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                       pass_fds=(write_end,))
+            os.close(write_end)
+            number = b""
+            deadline = time.monotonic() + STARTUP_LIMIT
+            while not number.endswith(b"\n"):
+                check(select.select([read_end], [], [], max(0, deadline - time.monotonic()))[0],
+                      "Xvfb reported no display")
+                chunk = os.read(read_end, 16)
+                check(chunk, "Xvfb ended before reporting a display")
+                number += chunk
+            os.close(read_end)
+            self.env["DISPLAY"] = f":{int(number)}"
+            self.start("openbox", ["openbox", "--sm-disable"])
+            wait_for("openbox", lambda: b"window id" in subprocess.run(
+                ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                capture_output=True).stdout, STARTUP_LIMIT)
+            self.loader = None
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def boot_wine(self, loader):
+        self.loader = loader
+        os.makedirs(self.env["WINEPREFIX"], mode=0o700)
+        # The Wine server lives as long as the session; its sockets belong to
+        # the network namespace it starts in, which is ours.
+        self.run(["/usr/lib/wine/wineserver", "-p"])
+        started = time.monotonic()
+        self.run([loader, "wineboot", "-i"])
+        reg = os.path.join(self.tmp, "fonts.reg")
+        registry_file(reg)
+        self.run([loader, "regedit", "/S", reg])
+        log(f"Wine prefix ready in {time.monotonic() - started:.1f} s")
+
+    def wine(self, name, exe, **kwargs):
+        return self.start(name, [self.loader, exe], **kwargs)
+
+    def screenshot(self, path, rect=None):
+        cmd = ["import", "-window", "root"]
+        if rect:
+            cmd += ["-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage"]
+        subprocess.run(cmd + [path], env=self.env, check=True, timeout=STEP_LIMIT)
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None and self.artifacts and "DISPLAY" in self.env:
+            try:
+                os.makedirs(self.artifacts, exist_ok=True)
+                self.screenshot(os.path.join(self.artifacts, "screen.png"))
+                for name in os.listdir(self.tmp):
+                    if name.endswith(".log"):
+                        shutil.copy(os.path.join(self.tmp, name), self.artifacts)
+            except Exception as error:  # the failure itself matters more
+                log(f"could not keep artifacts: {error}")
+        if self.loader:
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, timeout=STEP_LIMIT)
+        for _, proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if self.loader:
+            subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, timeout=STEP_LIMIT)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+
+class Driver:
+    """FormDriver.exe: one command a line, one JSON answer a line."""
+
+    def __init__(self, session, exe):
+        self.proc = session.wine("driver", exe, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def ask(self, *words):
+        self.proc.stdin.write((" ".join(str(w) for w in words) + "\n").encode())
+        self.proc.stdin.flush()
+        ready = select.select([self.proc.stdout], [], [], STEP_LIMIT)[0]
+        check(ready, f"driver gave no answer to {words[0]}")
+        line = self.proc.stdout.readline()
+        check(line, "driver ended")
+        answer = json.loads(line)
+        check(not (isinstance(answer, dict) and "error" in answer), f"driver: {answer}")
+        return answer
+
+    def settext(self, hwnd, text):
+        return self.ask("settext", hwnd, text.encode("utf-16-le").hex())
+
+    def forms(self, pid=None):
+        return [f for f in self.ask("forms") if pid is None or f["pid"] == pid]
+
+    def boxes(self, pid=None):
+        return [b for b in self.ask("boxes") if pid is None or b["pid"] == pid]
+
+    def close(self):
+        self.proc.stdin.write(b"quit\n")
+        self.proc.stdin.flush()
+        self.proc.wait(STEP_LIMIT)
+
+
+def udp_client():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    return s
+
+
+def exchange(s, payload, limit=STEP_LIMIT):
+    """Sends one datagram to the server port; returns (answer, sender) or None after `limit`."""
+    s.sendto(payload, ("127.0.0.1", SERVER_PORT))
+    if not select.select([s], [], [], limit)[0]:
+        return None
+    return s.recvfrom(65536)
+
+
+class Program:
+    """One running copy of udptester.exe and its window."""
+
+    def __init__(self, session, driver, exe, name, known_pids=()):
+        self.driver = driver
+        self.proc = session.wine(name, exe)
+        self.known = set(known_pids)
+
+    def wait_form(self):
+        def found():
+            new = [f for f in self.driver.forms() if f["pid"] not in self.known]
+            return new[0] if len(new) == 1 else None
+        self.form = wait_for("the window", found, STARTUP_LIMIT)
+        self.pid = self.form["pid"]
+        self.controls = {c["id"]: c for c in self.driver.ask("controls", self.form["hwnd"])}
+        return self.form
+
+    def control(self, layout, name):
+        return self.controls[next(c["id"] for c in layout if c["name"] == name)]
+
+    def text(self, layout, name):
+        return self.driver.ask("text", self.control(layout, name)["hwnd"])
+
+    def box(self, pid=None):
+        return wait_for("a message box", lambda: (self.driver.boxes(pid) or [None])[0])
+
+    def confirm(self, box):
+        ok = [b for b in box["buttons"] if b["id"] == IDOK]
+        check(ok, f"the box has no OK button: {box}")
+        self.driver.ask("click", next(c for c in self.driver.ask("controls", box["hwnd"])
+                                      if c["id"] == IDOK)["hwnd"])
+        wait_for("the box to close", lambda: not [b for b in self.driver.boxes() if b["hwnd"] == box["hwnd"]])
+
+    def close(self):
+        started = time.monotonic()
+        self.driver.ask("close", self.form["hwnd"])
+        try:
+            rc = self.proc.wait(EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")
+        log(f"closed: exit code {rc} after {1000 * (time.monotonic() - started):.0f} ms (Wine's process end included)")
+        check(rc == 0, f"exit code {rc}")
+
+
+def check_icon(session):
+    """The title bar's icon as the X desktop gets it from Wine: the MAINICON pictures."""
+    out = subprocess.run(["xprop", "-name", "Form1", "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+",
+                          "_NET_WM_ICON"], env=session.env, capture_output=True, text=True, timeout=STEP_LIMIT).stdout
+    check(" = " in out, f"the window has no icon: {out.strip()[:200]}")
+    values = [int(v, 0) for v in out.split(" = ", 1)[1].replace(",", " ").split()]
+    sizes, at = [], 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        sizes.append(width)
+        pixels = values[at + 2:at + 2 + width * height]
+        at += 2 + width * height
+        if width == 32:
+            # The red bar of the picture (row 22, column 12), red in ARGB as in the PNG.
+            argb = pixels[22 * 32 + 12]
+            check((argb >> 16) & 0xFF > 0x80 and argb & 0xFF < 0x80, f"icon colours swapped: {argb:#010x}")
+    check(32 in sizes, f"icon sizes {sizes}")
+    log(f"icon: MAINICON in the title bar, sizes {sizes}")
+
+
+def check_window(program, layout, screen):
+    form = program.form
+    check(tuple(form["outer"][2:]) == FORM_OUTER, f"outer size {form['outer'][2:]}")
+    for axis in (0, 1):
+        centred = (screen[axis] - FORM_OUTER[axis]) // 2
+        check(abs(form["outer"][axis] - centred) <= 1, f"not centred: {form['outer']} on {screen}")
+    check(form["style"] & WS_THICKFRAME, "no sizeable frame")
+    ids = [c["id"] for c in layout]
+    check(sorted(program.controls) == sorted(ids), f"controls {sorted(program.controls)}, form has {ids}")
+    for expected in layout:
+        got = program.controls[expected["id"]]
+        name = expected["name"]
+        check(got["class"].lower() == expected["class"].lower(), f"{name}: class {got['class']}")
+        check(got["rect"] == expected["rect"], f"{name}: at {got['rect']}, form says {expected['rect']}")
+        check(got["text"] == expected["text"], f"{name}: text {got['text']!r}, form says {expected['text']!r}")
+        check(bool(got["style"] & WS_TABSTOP) == (expected["tab"] >= 0), f"{name}: tab stop {got['style']:#x}")
+        if expected["ui_class"] == "QPlainTextEdit":
+            style = got["style"]
+            check(style & ES_MULTILINE and style & ES_WANTRETURN and style & ES_AUTOVSCROLL
+                  and not style & (ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL), f"{name}: style {style:#x}")
+        if expected["ui_class"] == "QFrame":
+            check(got["style"] & SS_SUNKEN, f"{name}: not a lowered rule {got['style']:#x}")
+    log("window: size, place, icon and every control as the form gives it")
+
+
+def check_focus_and_tabs(program, layout):
+    driver, hwnd = program.driver, program.form["hwnd"]
+    order = sorted((c for c in layout if c["tab"] >= 0), key=lambda c: c["tab"])
+    wait_for("the focus on Memo1", lambda: driver.ask("focus", hwnd) == order[0]["id"])
+    texts = {c["id"]: c["text"] for c in layout}
+    for here, there in zip(order, order[1:] + order[:1]):
+        driver.ask("tab", program.controls[here["id"]]["hwnd"])
+        wait_for(f"Tab from {here['name']} to {there['name']}", lambda: driver.ask("focus", hwnd) == there["id"])
+        check(driver.ask("text", program.controls[here["id"]]["hwnd"]) == texts[here["id"]],
+              f"Tab typed into {here['name']}")
+    log("focus: Memo1 first, Tab walks " + " > ".join(c["name"] for c in order) + " and types nothing")
+
+
+def check_resize(program, layout):
+    driver, hwnd = program.driver, program.form["hwnd"]
+    for size in ((400, 600), (180, 200), FORM_OUTER):
+        check(driver.ask("size", hwnd, *size), "resize refused")
+        wait_for(f"the size {size}", lambda: tuple(driver.forms(program.pid)[0]["outer"][2:]) == tuple(size))
+        moved = {c["id"]: c["rect"] for c in driver.ask("controls", hwnd)}
+        for c in layout:
+            check(moved[c["id"]] == c["rect"], f"{c['name']} moved to {moved[c['id']]} at size {size}")
+    log("resizing moves and resizes no control")
+
+
+def check_send(program, layout, expected_text, picture=None):
+    program.driver.ask("click", program.control(layout, "Button1")["hwnd"])
+    box = program.box(program.pid)
+    if picture:
+        picture(box["rect"])
+    check(box["caption"] == BOX_TITLE, f"box caption {box['caption']!r}")
+    check(box["text"] == expected_text, f"box text {box['text']!r}, expected {expected_text!r}")
+    check(not box["icon"], "the box shows an icon")
+    check(len(box["buttons"]) == 1 and box["buttons"][0]["id"] == IDOK, f"buttons {box['buttons']}")
+    program.confirm(box)
+    return box
+
+
+def check_server(program, layout):
+    s = udp_client()
+    try:
+        got = exchange(s, "윈도 수신\n".encode("cp949"))
+        check(got is not None, "no answer from the server")
+        answer, sender = got
+        check(sender[1] == SERVER_PORT, f"answer from port {sender[1]}")
+        check(answer == ANSWER, f"answer {answer.hex()}")
+        check(program.text(layout, "Memo2") == "윈도 수신\r\n", f"Memo2 {program.text(layout, 'Memo2')!r}")
+        for short in (b"", b"x", b"xy"):
+            check(exchange(s, short, SILENCE) is None, f"a {len(short)}-byte datagram was answered")
+        check(program.text(layout, "Memo2") == "윈도 수신\r\n", "a short datagram changed Memo2")
+        got = exchange(s, b"ab\0cd")
+        check(got and got[0] == ANSWER, "a datagram with a zero byte was not answered")
+        check(program.text(layout, "Memo2") == "ab", f"Memo2 {program.text(layout, 'Memo2')!r} for ab\\0cd")
+        check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "새 응답"), "WM_SETTEXT failed")
+        got = exchange(s, b"abc")
+        check(got and got[0] == "새 응답".encode("cp949"), f"edited Memo3 not answered: {got}")
+        check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "응답 내용\r\n"), "WM_SETTEXT failed")
+        check(exchange(s, b"abc")[0] == ANSWER, "Memo3 restored not answered")
+    finally:
+        s.close()
+    log("server: answers from 9999 with c0c0b4e420b3bbbfeb0d0a, short datagrams ignored, "
+        "text up to the zero byte, bare LF a line break, edited Memo3 answered next")
+
+
+def run_tests(args):
+    with Session(args.artifacts) as session:
+        session.boot_wine(wine_loader(args.tests))
+        tests = session.wine("tests", args.tests, stdout=subprocess.PIPE)
+        try:
+            out, _ = tests.communicate(timeout=STARTUP_LIMIT)
+        except subprocess.TimeoutExpired:
+            tests.kill()
+            raise Failure("the test program hung")
+        sys.stdout.write(out.decode(errors="replace"))
+        check(tests.returncode == 0, f"the test program failed ({tests.returncode})")
+    log("passed")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app")
+    parser.add_argument("--driver")
+    parser.add_argument("--form")
+    parser.add_argument("--tests")
+    parser.add_argument("--artifacts")
+    parser.add_argument("--screenshot", help="keep a picture of the window here")
+    args = parser.parse_args()
+    if args.tests:
+        return run_tests(args)
+    check(args.app and args.driver and args.form, "--app, --driver and --form are needed")
+    layout = form_layout(args.form)
+    loader = wine_loader(args.app)
+    log(f"{args.app} under {loader}")
+
+    with Session(args.artifacts) as session:
+        session.boot_wine(loader)
+        driver = Driver(session, args.driver)
+        screen = driver.ask("screen")
+        held = driver.ask("resources", windows_path(args.app).encode("utf-16-le").hex())
+        check(held == {"mainicon": True, "version": f"{VERSION}.0.0"}, f"program file resources {held}")
+        log(f"program file: MAINICON and version {held['version']}")
+        first = Program(session, driver, args.app, "first")
+        first.wait_form()
+        check(not driver.boxes(), "a message box at start-up with the port free")
+        check_window(first, layout, screen)
+        check_icon(session)
+        if args.screenshot:
+            time.sleep(0.5)  # for the picture only, which nothing is checked on
+            session.screenshot(args.screenshot, first.form["outer"])
+        check_focus_and_tabs(first, layout)
+        check_resize(first, layout)
+        started = time.monotonic()
+        box_picture = None
+        if args.screenshot:
+            box_picture = lambda rect: session.screenshot(args.screenshot.replace(".png", "-box.png"), rect)
+        check_send(first, layout, SELF_EXCHANGE, box_picture)
+        log(f"send: the self-exchange's own answer in the box ({1000 * (time.monotonic() - started):.0f} ms)")
+        check(first.text(layout, "Memo2") == "송신 내용\r\n", "Memo2 does not show the sent text")
+        check_server(first, layout)
+
+        second = Program(session, driver, args.app, "second", known_pids={first.pid})
+        box = wait_for("the second copy's box", lambda: ([b for b in driver.boxes() if b["pid"] != first.pid]
+                                                          or [None])[0], STARTUP_LIMIT)
+        check(box["text"] == SERVER_ERROR and box["caption"] == BOX_TITLE, f"second copy's box {box}")
+        check(not driver.forms(box["pid"]), "the second copy's window opened before its box was confirmed")
+        second.confirm(box)
+        second.wait_form()
+        check(second.pid == box["pid"], "the window is not the box's program")
+        log("second copy: 서버 실행 오류, then its window")
+        # Its server is off; its send still goes to port 9999, where the first copy answers.
+        check_send(second, layout, SELF_EXCHANGE)
+        check(second.text(layout, "Memo2") == "수신 내용\r\n", "the second copy's server received something")
+        check(first.text(layout, "Memo2") == "송신 내용\r\n", "the first copy did not receive the second's send")
+        log("second copy: its send answered by the first copy")
+
+        second.close()
+        first.close()
+        driver.close()
+    log("passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as error:
+        log(f"FAILED: {error}")
+        sys.exit(1)
