@@ -46,6 +46,10 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
+# The Linux end-to-end test's failure, logging and bounded wait.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from udptester_e2e import Failure, check, log, wait_for  # noqa: E402
+
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
 FORM_OUTER = (224, 446)
@@ -69,35 +73,6 @@ STARTUP_LIMIT = 60.0
 STEP_LIMIT = 10.0
 EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def log(message):
-    print(f"[{time.monotonic():10.3f}] {message}", flush=True)
-
-
-def wait_for(what, probe, limit=STEP_LIMIT, interval=0.05):
-    deadline = time.monotonic() + limit
-    last = None
-    while True:
-        try:
-            last = probe()
-        except Failure as error:
-            last = error
-        else:
-            if last:
-                return last
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what} (last: {last!r})")
-        time.sleep(interval)
 
 
 def wine_loader(exe):
