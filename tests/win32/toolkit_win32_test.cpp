@@ -5,6 +5,7 @@
 #include "../../src/toolkit/win32/ControlIme.h"
 #include "../../src/toolkit/win32/EditBox.h"
 #include "../../src/toolkit/win32/FormWindow.h"
+#include "../../src/toolkit/win32/ModalMessageBox.h"
 #include "../../src/toolkit/win32/TApplication.h"
 #include "../../src/toolkit/win32/UiSynchronizer.h"
 #include "Unit1Layout.h"
@@ -14,6 +15,8 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -202,6 +205,98 @@ TEST(UiSynchronizerTest, AnEventPassRunsHandOffsAndLeavesAQuitToTheLoop)
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 3u);
+}
+
+struct SeenBox {
+    std::wstring caption, text;
+    bool icon = false;
+    int buttons = 0;
+};
+
+// On a thread of its own: waits (bounded) for a message box of this process,
+// reads it as a user sees it, optionally waits for `before` to hold, then
+// presses its OK button.
+SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
+{
+    SeenBox seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    HWND box = nullptr;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(w))
+                box = w;
+        }
+        if (box && before())
+            break;
+        box = nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling, bounded by the deadline
+    }
+    if (!box)
+        return seen;
+    wchar_t text[512] = {};
+    GetWindowTextW(box, text, 512);
+    seen.caption = text;
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    seen.text = text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(child, cls, 64);
+        if (std::wstring(cls) == L"Button")
+            ++seen.buttons;
+        if (std::wstring(cls) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON
+            && IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0))
+            seen.icon = true;
+    }
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    return seen;
+}
+
+const std::wstring OwnTitle = L"toolkit_win32_test";
+
+TEST(MessageBoxes, TheBoxShowsItsTextUpToTheFirstZeroWithoutAnIconUnderTheTitle)
+{
+    auto seen = std::async(std::launch::async, [] { return confirmBox(); });
+    ModalMessageBox().Show(std::u16string(u"\uC55E\n\uC904\0\uB4A4", 5));
+    const SeenBox box = seen.get();
+    EXPECT_EQ(box.caption, OwnTitle);
+    EXPECT_EQ(box.text, L"\uC55E\n\uC904");
+    EXPECT_FALSE(box.icon);
+    EXPECT_EQ(box.buttons, 1);
+}
+
+TEST(MessageBoxes, TheStandardExceptionDisplayHasTheErrorIconAndAFullStop)
+{
+    const struct {
+        const char *message;
+        const wchar_t *shown;
+    } cases[] = {{"Socket Error # 10048", L"Socket Error # 10048."}, {"ends in a stop.", L"ends in a stop."},
+                 {"ends in a bang!", L"ends in a bang!"}};
+    for (const auto &c : cases) {
+        auto seen = std::async(std::launch::async, [] { return confirmBox(); });
+        TApplication::ShowException(std::runtime_error(c.message));
+        const SeenBox box = seen.get();
+        EXPECT_EQ(box.caption, OwnTitle);
+        EXPECT_EQ(box.text, c.shown);
+        EXPECT_TRUE(box.icon) << c.message;
+        EXPECT_EQ(box.buttons, 1);
+    }
+}
+
+TEST(MessageBoxes, HandOffsRunWhileABoxIsOpen)
+{
+    UiSynchronizer synchronizer;
+    std::atomic<bool> ran = false;
+    std::jthread listener([&](std::stop_token stop) {
+        auto handOff = synchronizer.Queue([&] { ran = true; });
+        synchronizer.Await(*handOff, stop);
+    });
+    // The box is confirmed only once the hand-off has run inside its modal loop.
+    auto seen = std::async(std::launch::async, [&] { return confirmBox([&] { return ran.load(); }); });
+    ModalMessageBox().Show(u"open");
+    seen.get();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace
