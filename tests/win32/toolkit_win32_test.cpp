@@ -221,6 +221,8 @@ SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
     SeenBox seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     HWND box = nullptr;
+    // Polled, bounded by the deadline; a box found is confirmed in any case,
+    // so a failing test ends instead of hanging in the box.
     while (std::chrono::steady_clock::now() < deadline) {
         for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
             DWORD pid = 0;
@@ -230,8 +232,7 @@ SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
         }
         if (box && before())
             break;
-        box = nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling, bounded by the deadline
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!box)
         return seen;
