@@ -137,8 +137,12 @@ std::string resources(const std::wstring &path)
     UINT length = 0;
     if (!data.empty() && GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data.size()), data.data())
         && VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) && fixed)
-        version = "\"" + std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS))
-                  + "." + std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS)) + "\"";
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "\"%u.%u.%u.%u\"", HIWORD(fixed->dwFileVersionMS),
+                      LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+        version = text;
+    }
     return std::string("{\"mainicon\":") + (icon ? "true" : "false") + ",\"version\":" + version + "}";
 }
 

@@ -19,7 +19,8 @@ datagrams from plain Python sockets on the loopback address:
   answered next, a bare LF shown as a line break;
 - a second copy: "서버 실행 오류" before its window, then its window, whose
   send still works;
-- closing: each process ends with exit code 0.
+- closing: each process ends with exit code 0, the first one while datagrams
+  pour in.
 
 usage: udptester_win32_e2e.py --app udptester.exe --driver formdriver.exe
        --form Unit1.ui [--artifacts DIR] [--screenshot PNG]
@@ -43,6 +44,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
@@ -274,6 +276,34 @@ def udp_client():
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind(("127.0.0.1", 0))
     return s
+
+
+class Flood:
+    """Sends datagrams to the server port as fast as it answers, from a thread of its own."""
+
+    def __enter__(self):
+        self.answers = 0
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+        return self
+
+    def _run(self):
+        s = udp_client()
+        try:
+            while not self.stop.is_set():
+                for _ in range(8):
+                    s.sendto(b"flood", ("127.0.0.1", SERVER_PORT))
+                while select.select([s], [], [], 0.01)[0]:
+                    s.recv(65536)
+                    self.answers += 1
+        finally:
+            s.close()
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join(STEP_LIMIT)
+        return False
 
 
 def exchange(s, payload, limit=STEP_LIMIT):
@@ -508,7 +538,12 @@ def main():
         log("second copy: its send answered by the first copy")
 
         second.close()
-        first.close()
+        # Closing while datagrams pour in: a hand-off may be pending at that
+        # moment; the program must neither hang nor fail its exit.
+        with Flood() as flood:
+            wait_for("the flood to be answered", lambda: flood.answers > 0)
+            first.close()
+        log(f"closed during a flood ({flood.answers} answers before)")
         driver.close()
     log("passed")
 
