@@ -207,6 +207,29 @@ TEST(UiSynchronizerTest, AnEventPassRunsHandOffsAndLeavesAQuitToTheLoop)
     EXPECT_EQ(message.wParam, 3u);
 }
 
+TEST(UiSynchronizerTest, AHandOffPendingWhenItsListenerStopsIsWithdrawnAndNeverRuns)
+{
+    // Shutdown: the window thread waits for the listener and pumps nothing,
+    // so the listener must be able to give up a hand-off not yet taken.
+    UiSynchronizer synchronizer;
+    std::atomic<bool> ran = false;
+    std::atomic<int> result = -1;
+    std::stop_source stop;
+    std::atomic<bool> queued = false;
+    std::thread listener([&] {
+        auto handOff = synchronizer.Queue([&] { ran = true; });
+        queued = true;
+        result = synchronizer.Await(*handOff, stop.get_token());
+    });
+    while (!queued)
+        std::this_thread::yield();
+    stop.request_stop();
+    listener.join();  // hangs here if the stop is not heard
+    EXPECT_EQ(result, 0);
+    TApplication::ProcessMessages();  // the posted wake-up finds nothing to run
+    EXPECT_FALSE(ran);
+}
+
 struct SeenBox {
     std::wstring caption, text;
     bool icon = false;
