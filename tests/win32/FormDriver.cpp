@@ -15,6 +15,7 @@
 //   settext HWND HEX        WM_SETTEXT
 //   click HWND              posted BM_CLICK
 //   tab HWND                posted Tab key down and up to that control
+//   enter HWND              posted Enter key down and up to that control
 //   boxes                   visible message boxes (#32770)
 //   close HWND              posted WM_CLOSE
 //   size HWND W H           resizes the window, position kept
@@ -238,10 +239,10 @@ std::string run(const std::string &line)
     }
     if (command == "click")
         return PostMessageW(toHandle(a), BM_CLICK, 0, 0) ? "true" : "false";
-    if (command == "tab") {
-        const UINT scan = MapVirtualKeyW(VK_TAB, MAPVK_VK_TO_VSC);
-        bool ok = PostMessageW(toHandle(a), WM_KEYDOWN, VK_TAB, 1 | scan << 16)
-                  && PostMessageW(toHandle(a), WM_KEYUP, VK_TAB, 1 | scan << 16 | 3u << 30);
+    if (command == "tab" || command == "enter") {
+        const UINT key = command == "tab" ? VK_TAB : VK_RETURN, scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+        bool ok = PostMessageW(toHandle(a), WM_KEYDOWN, key, 1 | scan << 16)
+                  && PostMessageW(toHandle(a), WM_KEYUP, key, 1 | scan << 16 | 3u << 30);
         return ok ? "true" : "false";
     }
     if (command == "boxes")

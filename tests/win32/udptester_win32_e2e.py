@@ -11,7 +11,7 @@ datagrams from plain Python sockets on the loopback address:
 - the window: caption, outer size and centring, frame, icon, every control's
   class, place, text and tab order as Unit1.ui gives them, the focus on
   Memo1, Tab walking the tab order without typing into the text boxes,
-  resizing moving nothing;
+  Enter a line break in a text box, resizing moving nothing;
 - "송신": the message box (title, text, no icon, one OK) with the
   self-exchange's own answer, and the received text in Memo2;
 - the server: answers from port 9999 with Memo3's CP949 bytes, short
@@ -414,6 +414,15 @@ def check_focus_and_tabs(program, layout):
         check(driver.ask("text", program.controls[here["id"]]["hwnd"]) == texts[here["id"]],
               f"Tab typed into {here['name']}")
     log("focus: Memo1 first, Tab walks " + " > ".join(c["name"] for c in order) + " and types nothing")
+    # Back in Memo1: Enter is a line break there, not the dialog's default button.
+    memo1 = program.controls[order[0]["id"]]["hwnd"]
+    before = driver.ask("text", memo1)
+    driver.ask("enter", memo1)
+    typed = wait_for("Enter in Memo1", lambda: (lambda t: t if t != before else None)(driver.ask("text", memo1)))
+    check("\r\n" in typed and "\t" not in typed, f"Enter gave {typed!r}")
+    check(not driver.boxes(program.pid), "Enter in a text box opened a box")
+    check(driver.settext(memo1, before), "WM_SETTEXT failed")
+    log(f"Enter in Memo1 is a line break ({before!r} became {typed!r})")
 
 
 def check_resize(program, layout):

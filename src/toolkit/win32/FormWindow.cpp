@@ -185,11 +185,11 @@ LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam
         self->window_ = window;
     }
     if (auto *self = reinterpret_cast<FormWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-        return self->Handle(message, wParam, lParam);
+        return self->OnMessage(message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND: {
