@@ -445,6 +445,9 @@ def check_send(program, layout, expected_text, picture=None):
     check(box["text"] == expected_text, f"box text {box['text']!r}, expected {expected_text!r}")
     check(not box["icon"], "the box shows an icon")
     check(len(box["buttons"]) == 1 and box["buttons"][0]["id"] == IDOK, f"buttons {box['buttons']}")
+    left, top, width, height = box["rect"]
+    for axis, (start, size) in enumerate(((left, width), (top, height))):
+        check(abs(start + size // 2 - SCREEN[axis] // 2) <= 2, f"the box is not centred on the screen: {box['rect']}")
     program.confirm(box)
     return box
 
