@@ -17,10 +17,14 @@
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QDeadlineTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 #include <atomic>
 #include <poll.h>
@@ -88,6 +92,29 @@ TEST(MemoText, ABoxShowsItsLinesAndReadsBackWithCrLf)
         EXPECT_EQ(memo.textCursor().anchor(), 1);
         EXPECT_EQ(memo.textCursor().position(), 7);
     }
+}
+
+TEST(MemoText, ABoxReadsBackEveryEditMadeAfterItsLastReplacement)
+{
+    QPlainTextEdit memo;
+    SetMemoText(memo, QStringLiteral("one\n"));
+    ASSERT_TRUE(processEventsUntil([&] { return !PacedMemo::Find(memo)->HasPending(); }));
+    ASSERT_EQ(MemoText(memo), QStringLiteral("one\r\n"));
+
+    const std::pair<const char *, std::function<void()>> edits[] = {
+        {"typed at the end", [&] { memo.moveCursor(QTextCursor::End); memo.insertPlainText(QStringLiteral("two")); }},
+        {"undone", [&] { memo.undo(); }},
+        {"redone", [&] { memo.redo(); }},
+        {"replaced past the pacer", [&] { memo.setPlainText(QStringLiteral("셋\n넷")); }},
+        {"a line removed", [&] { QTextCursor c(memo.document()); c.select(QTextCursor::BlockUnderCursor); c.removeSelectedText(); }},
+        {"emptied", [&] { memo.clear(); }},
+    };
+    for (const auto &[what, edit] : edits) {
+        SCOPED_TRACE(what);
+        edit();
+        EXPECT_EQ(MemoText(memo), memo.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    }
+    EXPECT_EQ(MemoText(memo), QString());
 }
 
 TEST(TApplication, ExceptionsAreShownWithTheErrorIcon)

@@ -2,16 +2,18 @@
 
 #include "../exchange/TextBox.h"
 #include "../toolkit/MemoText.h"
+#include "../toolkit/PacedMemo.h"
 
 #include <QPlainTextEdit>
 
-// A window text box as the exchange steps' text box.
+// A window text box as the exchange steps' text box. It finds the box's
+// pacer once, so it may live as long as the box and serve every datagram.
 class MemoBox : public TextBox {
 public:
-    explicit MemoBox(QPlainTextEdit &memo) : memo_(memo) {}
-    std::u16string Text() const override { return MemoText(memo_).toStdU16String(); }
-    void SetText(const std::u16string &text) override { SetMemoText(memo_, QString::fromStdU16String(text)); }
+    explicit MemoBox(QPlainTextEdit &memo) : paced_(PacedMemo::Of(memo)) {}
+    std::u16string Text() const override { return paced_.Text().toStdU16String(); }
+    void SetText(const std::u16string &text) override { SetMemoText(paced_, QString::fromStdU16String(text)); }
 
 private:
-    QPlainTextEdit &memo_;
+    PacedMemo &paced_;
 };

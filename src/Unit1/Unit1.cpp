@@ -29,6 +29,8 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
 {
     InstallRuleAccessibility();
     ui->setupUi(this);
+    shown_ = std::make_unique<MemoBox>(*ui->Memo2);
+    response_ = std::make_unique<MemoBox>(*ui->Memo3);
     UseDesignedPixelFont(*this);
     new FormPlacement(this, DesignedOuterSize);
     ui->Memo1->setFocus();
@@ -80,8 +82,6 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocketHandle &ABinding)
 {
-    MemoBox shown(*ui->Memo2);
-    MemoBox response(*ui->Memo3);
     UdpBindingPeer sender(ABinding);
-    receiveAndAnswer_.Run(AData.ReadRemaining(), shown, response, sender);
+    receiveAndAnswer_.Run(AData.ReadRemaining(), *shown_, *response_, sender);
 }

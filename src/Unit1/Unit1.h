@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class MemoBox;
+
 namespace Ui {
 class TForm1;
 }
@@ -43,6 +45,9 @@ private:
     SendAndAwait sendAndAwait_;
     ReceiveAndAnswer receiveAndAnswer_;
     std::unique_ptr<Ui::TForm1> ui;
+    // Memo2 and Memo3 as the read step sees them, made once for every datagram.
+    std::unique_ptr<MemoBox> shown_;
+    std::unique_ptr<MemoBox> response_;
 
 public:
     TIdUDPClient IdUDPClient1;

@@ -8,15 +8,20 @@
 QString MemoText(const QPlainTextEdit &memo)
 {
     // A replacement still waiting for its frame is already the box's text.
-    if (const PacedMemo *paced = PacedMemo::Find(memo); paced && paced->HasPending())
-        return paced->Pending();
+    if (const PacedMemo *paced = PacedMemo::Find(memo))
+        return paced->Text();
     return memo.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
 void SetMemoText(QPlainTextEdit &memo, const QString &text)
 {
+    SetMemoText(PacedMemo::Of(memo), text);
+}
+
+void SetMemoText(PacedMemo &paced, const QString &text)
+{
     QString crlf = QString::fromStdU16String(NormalizeLineBreaks(text.toStdU16String()));
-    if (crlf == MemoText(memo))
+    if (crlf == paced.Text())
         return;
-    PacedMemo::Of(memo).Replace(crlf);
+    paced.Replace(crlf);
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QString>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 // the widget at once; one that comes sooner is kept and goes in when that
 // frame has passed, so a burst of replacements costs one layout and one
 // repaint per frame instead of one each. What is read back is always the
-// latest replacement: MemoText reads the kept one first.
+// latest replacement: Text() gives the kept one first. The widget's own text
+// is read again only after its document has changed, so a box read once per
+// datagram costs no copy of its whole text each time.
 class PacedMemo : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,19 @@ public:
     bool HasPending() const { return hasPending_; }
     // The latest replacement not yet in the widget, line breaks CR LF.
     const QString &Pending() const { return pending_; }
+
+    // The box's text, lines joined with CR LF: the pending replacement, else
+    // what the widget holds.
+    const QString &Text() const
+    {
+        if (hasPending_)
+            return pending_;
+        if (shownStale_) {
+            shown_ = memo_.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            shownStale_ = false;
+        }
+        return shown_;
+    }
 
     // `crlf`: the new text with every line break already CR LF.
     void Replace(const QString &crlf)
@@ -53,6 +69,8 @@ private:
         frame_.setSingleShot(true);
         frame_.setTimerType(Qt::PreciseTimer);
         connect(&frame_, &QTimer::timeout, this, &PacedMemo::putPending);
+        // Every edit, the user's and the program's, and undo and redo too.
+        connect(memo.document(), &QTextDocument::contentsChanged, this, [this] { shownStale_ = true; });
     }
 
     // The pacer is the box's own child, so it goes with the box.
@@ -85,6 +103,8 @@ private:
     QPlainTextEdit &memo_;
     QString pending_;
     bool hasPending_ = false;
+    mutable QString shown_;
+    mutable bool shownStale_ = true;
     int frameMs_;
     QElapsedTimer sinceLastPut_;
     QTimer frame_;
