@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <optional>
 #include <mutex>
 #include <thread>
@@ -471,6 +472,61 @@ TEST(Client, OversizedReplyThrowsAndTheNextReceiveWorks)
     target.SendTo(clientPort, std::string(8192, 's'));
     EXPECT_THROW(client.ReceiveString(100), EIdPacketTooLarge);
     EXPECT_EQ(client.ReceiveString(100), std::string(8192, 's'));
+}
+
+// The client's wait can keep the window thread's hand-offs going: here the
+// only way an answer can come is through work handed over during the wait.
+TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
+{
+    struct QueueHook : IdWaitHook {
+        explicit QueueHook(HandOffQueue &queue) : queue(queue) {}
+        IdNativeSocket Handle() const override { return queue.Handle(); }
+        void Service() override { queue.RunPending(); }
+        HandOffQueue &queue;
+    };
+    HandOffQueue queue;
+    QueueHook hook(queue);
+    LoopbackPeer target;
+    TIdUDPClient client;
+    const std::uint16_t clientPort = sendOnce(client, target);
+
+    std::stop_source stop;
+    auto listener = std::async(std::launch::async, [&] {
+        auto handOff = queue.Queue([&] { target.SendTo(clientPort, "answered from a hand-off"); });
+        return queue.Await(*handOff, stop.get_token());
+    });
+    EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");
+    stop.request_stop();  // lets the listener go should the wait have failed
+    ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(listener.get());
+}
+
+TEST(Client, AHookThatAlwaysHasWorkDoesNotStretchTheWait)
+{
+    // Stands for hand-offs arriving without a pause: its handle stays
+    // readable however often it is serviced (for ten seconds, so that a wait
+    // that ignores its limit still ends and the test can report it).
+    struct BusyHook : IdWaitHook {
+        BusyHook() { wake.Signal(); }
+        IdNativeSocket Handle() const override { return wake.Handle(); }
+        void Service() override
+        {
+            ++serviced;
+            if (std::chrono::steady_clock::now() > givesUp)
+                wake.Reset();
+        }
+        IdWakeEvent wake;
+        std::atomic<int> serviced = 0;
+        const std::chrono::steady_clock::time_point givesUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    };
+    BusyHook hook;
+    LoopbackPeer target;
+    TIdUDPClient client;
+    sendOnce(client, target);
+    auto wait = std::async(std::launch::async, [&] { return client.ReceiveString(50, &hook); });
+    ASSERT_EQ(wait.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the wait did not end";
+    EXPECT_EQ(wait.get(), "");
+    EXPECT_GT(hook.serviced, 0);
 }
 
 TEST(Client, SendFailuresThrow)

@@ -54,7 +54,8 @@ std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
         }
         if (fds[1].revents != 0)
             hook->Service();
-        else if (ready == 0 && wait == 0)
+        // The time-out holds however much work the hook keeps bringing.
+        if (wait == 0)
             return {};
     }
 }
