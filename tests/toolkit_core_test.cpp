@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,4 +101,79 @@ TEST(HandOffQueue, HandingOverReturnsAtOnceAndTheOwnerRunsTheWorkInOrder)
     EXPECT_TRUE(caller.get());
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+namespace {
+
+// Waits, without running anything, until work is waiting in `queue`.
+bool workWaits(const HandOffQueue &queue)
+{
+    IdPollEntry entry{};
+    entry.fd = queue.Handle();
+    entry.events = POLLIN;
+    return IdPoll(&entry, 1, 5000) == 1;
+}
+
+} // namespace
+
+TEST(HandOffQueue, WhatEscapesTheWorkReachesTheCaller)
+{
+    HandOffQueue queue;
+    std::stop_source stop;
+    auto caller = std::async(std::launch::async, [&] {
+        auto handOff = queue.Queue([] { throw std::runtime_error("handler failed"); });
+        return queue.Await(*handOff, stop.get_token());
+    });
+    ASSERT_TRUE(workWaits(queue));
+    queue.RunPending();  // the owner itself is not hurt by it
+    ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_THROW(caller.get(), std::runtime_error);
+}
+
+TEST(HandOffQueue, AStoppedCallerWithdrawsWorkThatHasNotStarted)
+{
+    HandOffQueue queue;
+    std::atomic<int> ran = 0;
+    std::stop_source stop;
+    auto caller = std::async(std::launch::async, [&] {
+        auto handOff = queue.Queue([&] { ++ran; });
+        return queue.Await(*handOff, stop.get_token());
+    });
+    ASSERT_TRUE(workWaits(queue));
+    stop.request_stop();
+    ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(caller.get());
+    queue.RunPending();
+    EXPECT_EQ(ran, 0);
+
+    // Work that comes after the withdrawn one still runs.
+    std::stop_source fresh;
+    auto next = std::async(std::launch::async, [&] {
+        auto handOff = queue.Queue([&] { ran += 10; });
+        return queue.Await(*handOff, fresh.get_token());
+    });
+    ASSERT_TRUE(workWaits(queue));
+    queue.RunPending();
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(next.get());
+    EXPECT_EQ(ran, 10);
+}
+
+TEST(HandOffQueue, AStopThatComesWhileTheWorkRunsWaitsForItToFinish)
+{
+    HandOffQueue queue;
+    std::stop_source stop;
+    bool finished = false;
+    auto caller = std::async(std::launch::async, [&] {
+        auto handOff = queue.Queue([&] {
+            stop.request_stop();
+            finished = true;
+        });
+        const bool ran = queue.Await(*handOff, stop.get_token());
+        return ran && finished;
+    });
+    ASSERT_TRUE(workWaits(queue));
+    queue.RunPending();
+    ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(caller.get());
 }
