@@ -12,7 +12,7 @@ class MemoBox : public TextBox {
 public:
     explicit MemoBox(QPlainTextEdit &memo) : paced_(PacedMemo::Of(memo)) {}
     std::u16string Text() const override { return paced_.Text().toStdU16String(); }
-    void SetText(const std::u16string &text) override { SetMemoText(paced_, QString::fromStdU16String(text)); }
+    void SetText(const std::u16string &text) override { SetMemoText(paced_, text); }
 
 private:
     PacedMemo &paced_;

@@ -15,13 +15,13 @@ QString MemoText(const QPlainTextEdit &memo)
 
 void SetMemoText(QPlainTextEdit &memo, const QString &text)
 {
-    SetMemoText(PacedMemo::Of(memo), text);
+    SetMemoText(PacedMemo::Of(memo), std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())));
 }
 
-void SetMemoText(PacedMemo &paced, const QString &text)
+void SetMemoText(PacedMemo &paced, std::u16string_view text)
 {
-    QString crlf = QString::fromStdU16String(NormalizeLineBreaks(text.toStdU16String()));
-    if (crlf == paced.Text())
+    const std::u16string crlf = NormalizeLineBreaks(text);
+    if (QStringView(crlf) == paced.Text())
         return;
-    paced.Replace(crlf);
+    paced.Replace(QString::fromStdU16String(crlf));
 }

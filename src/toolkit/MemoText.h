@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 class PacedMemo;
 class QPlainTextEdit;
 
@@ -13,4 +15,4 @@ QString MemoText(const QPlainTextEdit &memo);
 void SetMemoText(QPlainTextEdit &memo, const QString &text);
 
 // The same through the box's pacer, for a box replaced again and again.
-void SetMemoText(PacedMemo &paced, const QString &text);
+void SetMemoText(PacedMemo &paced, std::u16string_view text);
