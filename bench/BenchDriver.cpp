@@ -164,15 +164,17 @@ void BenchDriver::cpu(BenchReport &report)
         for (int perSecond : {1000, 10000}) {
             CpuCase c{perSecond, senders, {}, {}};
             if (reference())
-                c.reference = paced(referencePort_, perSecond, senders, false);
+                c.reference = paced(referencePort_, perSecond, senders, Paced::Bare);
+            if (reference() && handOffPort_ != 0)
+                c.handOff = paced(handOffPort_, perSecond, senders, Paced::HandOff);
             if (window())
-                c.form = paced(FormPort, perSecond, senders, true);
+                c.form = paced(FormPort, perSecond, senders, Paced::Tool);
             report.cpu.push_back(c);
         }
     }
 }
 
-CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, bool tool)
+CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced side)
 {
     // What the phase before left behind is worked off first.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -201,9 +203,19 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, bool t
     CpuUse use;
     use.answersPerSecond = answers.load() / (MicrosecondsBetween(start, end) / 1e6);
     auto percent = [&](long long ns) { return wallNs > 0 ? 100.0 * static_cast<double>(ns) / wallNs : 0; };
-    if (!tool) {
+    if (side == Paced::Bare) {
         auto loop = used.find(referenceThread_);
         use.percent = loop == used.end() ? 0 : percent(loop->second.nanoseconds);
+        return use;
+    }
+    if (side == Paced::HandOff) {
+        // Its handler stands where the window thread stands, the rest is its listener.
+        for (pid_t tid : handOffThreads_)
+            if (auto thread = used.find(tid); thread != used.end()) {
+                const double p = percent(thread->second.nanoseconds);
+                use.percent += p;
+                (tid == handOffHandler_ ? use.windowPercent : use.listenerPercent) += p;
+            }
         return use;
     }
     // The tool's threads are all but the benchmark's own: the window thread

@@ -36,8 +36,16 @@ public:
     void SetCpuAccounting(pid_t referenceThread, std::set<pid_t> benchThreads, BenchClock::duration phase)
     {
         referenceThread_ = referenceThread;
-        benchThreads_ = std::move(benchThreads);
+        benchThreads_.insert(benchThreads.begin(), benchThreads.end());
         cpuPhase_ = phase;
+    }
+    // The hand-off floor (HandOffServer): its port, its threads, which of them handles.
+    void SetHandOffFloor(std::uint16_t port, const std::set<pid_t> &threads, pid_t handler)
+    {
+        handOffPort_ = port;
+        handOffThreads_ = threads;
+        handOffHandler_ = handler;
+        benchThreads_.insert(threads.begin(), threads.end());
     }
     void Run(BenchReport &report);
 
@@ -47,7 +55,8 @@ private:
     void flood(BenchReport &report);
     void presses(BenchReport &report);
     void cpu(BenchReport &report);
-    CpuUse paced(std::uint16_t port, int perSecond, int senders, bool tool);
+    enum class Paced { Bare, HandOff, Tool };
+    CpuUse paced(std::uint16_t port, int perSecond, int senders, Paced side);
     bool memo2Shows(long long index);
     bool reference() const { return sides_ != Sides::WindowOnly; }
     bool window() const { return sides_ != Sides::ReferenceOnly; }
@@ -65,5 +74,8 @@ private:
     bool cpuOnly_ = false;
     pid_t referenceThread_ = 0;
     std::set<pid_t> benchThreads_;
+    std::uint16_t handOffPort_ = 0;
+    std::set<pid_t> handOffThreads_;
+    pid_t handOffHandler_ = 0;
     BenchClock::duration cpuPhase_{};
 };

@@ -30,6 +30,7 @@ struct CpuCase {
     int perSecond = 0;  // all senders together
     int senders = 0;    // each with one datagram in flight
     CpuUse reference;
+    CpuUse handOff;  // the tool's server and hand-off without the window (HandOffServer)
     CpuUse form;
 };
 

@@ -100,6 +100,10 @@ void ReportTable::Print(const BenchReport &r)
         row("CPU % of a core, " + load, number(c.reference.percent, 1), number(c.form.percent, 1),
             ratio(c.form.percent, c.reference.percent), atMost(c.form.percent, c.reference.percent, 3));
         row("  answers/s", number(c.reference.answersPerSecond), number(c.form.answersPerSecond));
+        row("  floor: the same hand-off without the window", number(c.reference.percent, 1),
+            number(c.handOff.percent, 1), ratio(c.handOff.percent, c.reference.percent));
+        row("    its handler / listener threads (%)", "-",
+            number(c.handOff.windowPercent, 1) + " / " + number(c.handOff.listenerPercent, 1));
         row("  window / listener / other threads (%)", "-",
             number(c.form.windowPercent, 1) + " / " + number(c.form.listenerPercent, 1) + " / "
                 + number(c.form.otherPercent, 1));

@@ -4,6 +4,7 @@
 #include "CpuPin.h"
 #include "FormUnderTest.h"
 #include "Payloads.h"
+#include "HandOffServer.h"
 #include "ReferenceServer.h"
 #include "ReportTable.h"
 
@@ -109,6 +110,8 @@ int main(int argc, char **argv)
         driver.SetApartReference(apart->Port(), senderCpu);
     driver.SetCpuAccounting(reference.ThreadId(), {apart ? apart->ThreadId() : 0},
                             std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(cpuSeconds)));
+    HandOffServer handOff(wire.Encode(form.Memo3Text().toStdU16String()));
+    driver.SetHandOffFloor(handOff.Port(), handOff.Threads(), handOff.HandlerThread());
     driver.SetCpuOnly(cpuOnly);
     if (roundTripTurns > 0) {
         driver.SetRoundTripTurns(roundTripTurns);
