@@ -253,7 +253,8 @@ SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
             if (pid == GetCurrentProcessId() && IsWindowVisible(w))
                 box = w;
         }
-        if (box && before())
+        // A box is read once its OK button is there: it may show before it is complete.
+        if (box && GetDlgItem(box, IDOK) && before())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -273,7 +274,12 @@ SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
             && IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0))
             seen.icon = true;
     }
-    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    // Pressed until it goes, bounded: a press the box was not ready for is lost.
+    const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (IsWindow(box) && std::chrono::steady_clock::now() < closeBy) {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return seen;
 }
 

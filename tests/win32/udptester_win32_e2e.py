@@ -73,6 +73,7 @@ CLASSES = {"QLabel": "Static", "QLineEdit": "Edit", "QPlainTextEdit": "Edit", "Q
 
 STARTUP_LIMIT = 60.0
 STEP_LIMIT = 10.0
+TESTS_LIMIT = 120.0  # the whole in-process test program
 EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
 
@@ -314,6 +315,11 @@ def exchange(s, payload, limit=STEP_LIMIT):
     return s.recvfrom(65536)
 
 
+def complete_box(boxes):
+    """The first box that already has its OK button: a box may show before it is complete."""
+    return next((b for b in boxes if any(button["id"] == IDOK for button in b["buttons"])), None)
+
+
 class Program:
     """One running copy of udptester.exe and its window."""
 
@@ -338,7 +344,7 @@ class Program:
         return self.driver.ask("text", self.control(layout, name)["hwnd"])
 
     def box(self, pid=None):
-        return wait_for("a message box", lambda: (self.driver.boxes(pid) or [None])[0])
+        return wait_for("a message box", lambda: complete_box(self.driver.boxes(pid)))
 
     def confirm(self, box):
         ok = [b for b in box["buttons"] if b["id"] == IDOK]
@@ -483,9 +489,11 @@ def run_tests(args):
         session.boot_wine(wine_loader(args.tests))
         tests = session.wine("tests", args.tests, stdout=subprocess.PIPE)
         try:
-            out, _ = tests.communicate(timeout=STARTUP_LIMIT)
+            out, _ = tests.communicate(timeout=TESTS_LIMIT)
         except subprocess.TimeoutExpired:
             tests.kill()
+            out, _ = tests.communicate()
+            sys.stdout.write(out.decode(errors="replace"))
             raise Failure("the test program hung")
         sys.stdout.write(out.decode(errors="replace"))
         check(tests.returncode == 0, f"the test program failed ({tests.returncode})")
@@ -535,8 +543,8 @@ def main():
         check_server(first, layout)
 
         second = Program(session, driver, args.app, "second", known_pids={first.pid})
-        box = wait_for("the second copy's box", lambda: ([b for b in driver.boxes() if b["pid"] != first.pid]
-                                                          or [None])[0], STARTUP_LIMIT)
+        box = wait_for("the second copy's box",
+                       lambda: complete_box([b for b in driver.boxes() if b["pid"] != first.pid]), STARTUP_LIMIT)
         check(box["text"] == SERVER_ERROR and box["caption"] == BOX_TITLE, f"second copy's box {box}")
         check(not driver.forms(box["pid"]), "the second copy's window opened before its box was confirmed")
         second.confirm(box)
