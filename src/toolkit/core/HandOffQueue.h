@@ -32,6 +32,7 @@ private:
     };
 
     std::shared_ptr<Job> take();
+    void waitDoneOrStopped(std::unique_lock<std::mutex> &lock, Job &job, std::stop_token stop);
 
     std::mutex mutex_;
     std::condition_variable_any changed_;
