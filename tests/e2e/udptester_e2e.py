@@ -145,9 +145,19 @@ class App:
                 found.append(wid)
         return found
 
+    def sanitizer_report(self):
+        """The first sanitizer report line in the program's output so far, or None."""
+        self.log_file.flush()
+        with open(self.log_path, "rb") as f:
+            report = SANITIZER_REPORT.search(f.read())
+        return report and report.group(0)
+
     def alive(self):
         if self.proc.poll() is not None:
-            raise Fatal(f"{self.name} ended with exit code {self.proc.returncode}")
+            report = self.sanitizer_report()
+            # A sanitizer that stops the program says why; name it rather than the bare exit code.
+            raise Fatal(f"{self.name} ended with exit code {self.proc.returncode}"
+                        + (f" after a sanitizer report: {report!r}" if report else ""))
 
     def wait_window(self, title, limit=STEP_LIMIT):
         def shown():
@@ -163,10 +173,8 @@ class App:
             code = self.proc.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             raise Failure(f"{self.name}: still running {limit:.0f} s after its window was closed")
-        self.log_file.flush()
-        with open(self.log_path, "rb") as f:
-            report = SANITIZER_REPORT.search(f.read())
-        check(not report, f"{self.name}: sanitizer report in its output: {report and report.group(0)!r}")
+        report = self.sanitizer_report()
+        check(not report, f"{self.name}: sanitizer report in its output: {report!r}")
         return code
 
     def stop(self):
