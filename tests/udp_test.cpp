@@ -37,15 +37,16 @@ struct Received {
     int peerPort;
 };
 
-// A server on an ephemeral loopback port that records and echoes what it gets,
-// then runs `afterEcho` (if any) inside the handler.
+// A server on an ephemeral port of `ip` (empty: every local address) that
+// records and echoes what it gets, then runs `afterEcho` (if any) inside the
+// handler.
 class EchoServer {
 public:
-    explicit EchoServer(std::function<void()> afterEcho = {}) : server(sync)
+    explicit EchoServer(std::function<void()> afterEcho = {}, const char *ip = "127.0.0.1") : server(sync)
     {
         server.ThreadedEvent = true;
         auto binding = std::make_unique<TIdSocketHandle>();
-        binding->IP = "127.0.0.1";
+        binding->IP = ip;
         binding->Port = 0;
         server.Bindings().push_back(std::move(binding));
         server.OnUDPRead = [this, afterEcho](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
@@ -342,6 +343,21 @@ TEST(Server, DeliversEachDatagramWithItsSenderAndAnswersFromTheBoundPort)
     auto answerB = b.Receive();
     ASSERT_TRUE(answerB);
     EXPECT_EQ(answerB->bytes, std::string("z\0z", 3));
+}
+
+TEST(Server, ABindingWithoutAnAddressTakesDatagramsSentToAnyLocalAddress)
+{
+    EchoServer echo({}, "");
+    LoopbackPeer peer;
+    for (const char *to : {"127.0.0.1", "127.0.0.2"}) {
+        peer.SendTo(echo.Port(), to, to);
+        auto answer = peer.Receive();
+        ASSERT_TRUE(answer) << "nothing came back from " << to;
+        EXPECT_EQ(answer->bytes, to);
+    }
+    ASSERT_TRUE(echo.WaitFor(2));
+    EXPECT_EQ(echo.received[0].bytes, "127.0.0.1");
+    EXPECT_EQ(echo.received[1].bytes, "127.0.0.2");
 }
 
 TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)
