@@ -5,7 +5,6 @@
 #include "../src/exchange/EventPass.h"
 #include "../src/exchange/ReceiveAndAnswer.h"
 #include "../src/exchange/TextBox.h"
-#include "../src/exchange/WireText.h"
 #include "../src/udp/IdMemoryStream.h"
 
 #include <cstdint>
@@ -50,9 +49,8 @@ public:
 
 void receive(std::string_view datagram)
 {
-    const WireText wire;
     Passes events;
-    ReceiveAndAnswer step(wire, events);
+    ReceiveAndAnswer step(events);
     Box shown(u"수신 내용\r\n");
     const Box response(u"응답 내용\r\n");
     Sender sender;

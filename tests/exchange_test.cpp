@@ -8,7 +8,6 @@
 #include "../src/exchange/SendAndAwait.h"
 #include "../src/exchange/UdpBindingPeer.h"
 #include "../src/exchange/UdpClientEndpoint.h"
-#include "../src/exchange/WireText.h"
 #include "../src/udp/IdUDPClient.h"
 #include "../src/udp/IdUDPServer.h"
 
@@ -49,7 +48,7 @@ private:
 // port; the step runs on the listener thread.
 class AnsweringServer {
 public:
-    explicit AnsweringServer(const TextBox &response) : step(wire, events), server(noSync)
+    explicit AnsweringServer(const TextBox &response) : step(events), server(noSync)
     {
         server.ThreadedEvent = true;
         auto binding = std::make_unique<TIdSocketHandle>();
@@ -66,7 +65,6 @@ public:
     std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
 
     NoSynchronizer noSync;
-    WireText wire;
     CountingEventPass events;
     ReceiveAndAnswer step;
     RecordingTextBox shown;
@@ -213,10 +211,9 @@ protected:
     }
 
     TIdUDPClient client;
-    WireText wire;
     CountingEventPass events;
     RecordingNotice notice;
-    SendAndAwait step{wire, events, notice};
+    SendAndAwait step{events, notice};
     RecordingTextBox memo1{u"송신 내용\r\n"};
 };
 

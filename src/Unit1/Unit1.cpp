@@ -5,6 +5,7 @@
 
 #include "../exchange/UdpBindingPeer.h"
 #include "../exchange/UdpClientEndpoint.h"
+#include "../exchange/WireText.h"
 #include "../toolkit/DesignedFont.h"
 #include "../toolkit/FormPlacement.h"
 #include "../toolkit/RuleAccessibility.h"
@@ -22,8 +23,8 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
       boxes_(boxes ? *boxes : screenBoxes_),
       events_(synchronizer_),
-      sendAndAwait_(wire_, events_, boxes_),
-      receiveAndAnswer_(wire_, events_),
+      sendAndAwait_(events_, boxes_),
+      receiveAndAnswer_(events_),
       ui(std::make_unique<Ui::TForm1>()),
       IdUDPServer1(synchronizer_)
 {
@@ -63,7 +64,7 @@ void TForm1::releaseControls()
 
 void TForm1::FormCreate(QObject *)
 {
-    IdUDPClient1.Host = wire_.Encode(ui->Edit1->text().toStdU16String());
+    IdUDPClient1.Host = WireText::Encode(ui->Edit1->text().toStdU16String());
     IdUDPClient1.Port = StrToIntDef(ui->Edit2->text().toStdU16String(), DefaultPort);
     IdUDPServer1.DefaultPort = StrToIntDef(ui->Edit3->text().toStdU16String(), DefaultPort);
     try {

@@ -4,7 +4,6 @@
 
 #include "../exchange/ReceiveAndAnswer.h"
 #include "../exchange/SendAndAwait.h"
-#include "../exchange/WireText.h"
 #include "../toolkit/ModalMessageBox.h"
 #include "../toolkit/UiSynchronizer.h"
 #include "../udp/IdUDPClient.h"
@@ -40,7 +39,6 @@ private:
     ModalMessageBox screenBoxes_;
     Notice &boxes_;
     UiSynchronizer synchronizer_;
-    WireText wire_;
     FormEventPass events_;
     SendAndAwait sendAndAwait_;
     ReceiveAndAnswer receiveAndAnswer_;

@@ -5,7 +5,7 @@
 #include "TextBox.h"
 #include "WireText.h"
 
-ReceiveAndAnswer::ReceiveAndAnswer(const WireText &wire, EventPass &events) : wire_(wire), events_(events)
+ReceiveAndAnswer::ReceiveAndAnswer(EventPass &events) : events_(events)
 {
 }
 
@@ -14,7 +14,7 @@ void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const Text
 {
     if (datagram.size() < MinimumLength)
         return;
-    shown.SetText(wire_.Decode(datagram.substr(0, datagram.find('\0'))));
-    sender.Answer(wire_.Encode(response.Text()));
+    shown.SetText(WireText::Decode(datagram.substr(0, datagram.find('\0'))));
+    sender.Answer(WireText::Encode(response.Text()));
     events_.ProcessMessages();
 }

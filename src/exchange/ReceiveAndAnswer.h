@@ -6,7 +6,6 @@
 class TextBox;
 class AnswerEndpoint;
 class EventPass;
-class WireText;
 
 // The server's read step: show a datagram of 3 bytes or more up to its first
 // zero byte in `shown`, answer its sender with the text of `response`, then
@@ -15,10 +14,9 @@ class ReceiveAndAnswer {
 public:
     static constexpr std::size_t MinimumLength = 3;
 
-    ReceiveAndAnswer(const WireText &wire, EventPass &events);
+    explicit ReceiveAndAnswer(EventPass &events);
     void Run(std::string_view datagram, TextBox &shown, const TextBox &response, AnswerEndpoint &sender);
 
 private:
-    const WireText &wire_;
     EventPass &events_;
 };

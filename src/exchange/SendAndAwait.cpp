@@ -6,18 +6,17 @@
 #include "TextBox.h"
 #include "WireText.h"
 
-SendAndAwait::SendAndAwait(const WireText &wire, EventPass &events, Notice &notice)
-    : wire_(wire), events_(events), notice_(notice)
+SendAndAwait::SendAndAwait(EventPass &events, Notice &notice) : events_(events), notice_(notice)
 {
 }
 
 void SendAndAwait::Run(const TextBox &source, ClientEndpoint &client)
 {
     try {
-        client.Send(wire_.Encode(source.Text()));
+        client.Send(WireText::Encode(source.Text()));
         events_.ProcessMessages();
         std::string reply = client.Receive(ReplyWaitMs);
-        notice_.Show(u"송신을 성공했습니다\n응답 내용 : " + wire_.Decode(reply));
+        notice_.Show(u"송신을 성공했습니다\n응답 내용 : " + WireText::Decode(reply));
     } catch (...) {
         // The user gets one fixed message; what failed is not theirs to read.
         notice_.Show(u"송신을 실패했습니다");

@@ -4,7 +4,6 @@ class TextBox;
 class ClientEndpoint;
 class EventPass;
 class Notice;
-class WireText;
 
 // The send button's action: the whole text of `source` as one datagram, one
 // event pass, a reply wait of at most `replyWaitMs`, and one notice of the outcome.
@@ -12,11 +11,10 @@ class SendAndAwait {
 public:
     static constexpr int ReplyWaitMs = 100;
 
-    SendAndAwait(const WireText &wire, EventPass &events, Notice &notice);
+    SendAndAwait(EventPass &events, Notice &notice);
     void Run(const TextBox &source, ClientEndpoint &client);
 
 private:
-    const WireText &wire_;
     EventPass &events_;
     Notice &notice_;
 };

@@ -16,7 +16,7 @@ bool isLowSurrogate(char16_t c)
 
 } // namespace
 
-std::string WireText::Encode(std::u16string_view text) const
+std::string WireText::Encode(std::u16string_view text)
 {
     const Cp949Table &table = Cp949Table::Instance();
     std::string out;
@@ -37,7 +37,7 @@ std::string WireText::Encode(std::u16string_view text) const
     return out;
 }
 
-std::u16string WireText::Decode(std::string_view bytes) const
+std::u16string WireText::Decode(std::string_view bytes)
 {
     const Cp949Table &table = Cp949Table::Instance();
     std::u16string out;

@@ -15,12 +15,13 @@
 // Encoding: a character CP949 cannot hold (a surrogate pair counting as one)
 // becomes '?'.
 //
-// Both directions take one pass over the input and never fail.
+// Both directions take one pass over the input and never fail, and hold no
+// state: the code page tables are shared and read-only.
 class WireText {
 public:
     static constexpr char16_t Mark = u'\uFFFD';
     static constexpr char Unencodable = '?';
 
-    std::string Encode(std::u16string_view text) const;
-    std::u16string Decode(std::string_view bytes) const;
+    static std::string Encode(std::u16string_view text);
+    static std::u16string Decode(std::string_view bytes);
 };

@@ -4,6 +4,7 @@
 
 #include "../../exchange/UdpBindingPeer.h"
 #include "../../exchange/UdpClientEndpoint.h"
+#include "../../exchange/WireText.h"
 #include "../../toolkit/core/StrToIntDef.h"
 #include "../../toolkit/win32/EditBox.h"
 
@@ -17,8 +18,8 @@ constexpr wchar_t ImeName[] = L"\uD55C\uAD6D\uC5B4 \uC785\uB825 \uC2DC\uC2A4\uD1
 
 TForm1::TForm1()
     : events_(synchronizer_),
-      sendAndAwait_(wire_, events_, boxes_),
-      receiveAndAnswer_(wire_, events_),
+      sendAndAwait_(events_, boxes_),
+      receiveAndAnswer_(events_),
       ime_(ImeName, layouts_),
       window_(Unit1Form),
       IdUDPServer1(synchronizer_)
@@ -46,7 +47,7 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate(TForm1 *)
 {
-    IdUDPClient1.Host = wire_.Encode(EditBox(window_.Control("Edit1")).Text());
+    IdUDPClient1.Host = WireText::Encode(EditBox(window_.Control("Edit1")).Text());
     IdUDPClient1.Port = StrToIntDef(EditBox(window_.Control("Edit2")).Text(), DefaultPort);
     IdUDPServer1.DefaultPort = StrToIntDef(EditBox(window_.Control("Edit3")).Text(), DefaultPort);
     try {

@@ -4,7 +4,6 @@
 
 #include "../../exchange/ReceiveAndAnswer.h"
 #include "../../exchange/SendAndAwait.h"
-#include "../../exchange/WireText.h"
 #include "../../toolkit/win32/ControlIme.h"
 #include "../../toolkit/win32/FormWindow.h"
 #include "../../toolkit/win32/KeyboardLayouts.h"
@@ -32,7 +31,6 @@ public:
 private:
     ModalMessageBox boxes_;
     UiSynchronizer synchronizer_;
-    WireText wire_;
     FormEventPass events_;
     SendAndAwait sendAndAwait_;
     ReceiveAndAnswer receiveAndAnswer_;
