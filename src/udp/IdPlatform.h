@@ -49,6 +49,15 @@ inline constexpr short IdQueuedErrorEvents = POLLERR;
 
 int IdLastError();
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs);
+
+// A wait entry for `s` becoming readable.
+inline IdPollEntry IdReadable(IdNativeSocket s)
+{
+    IdPollEntry entry{};
+    entry.fd = s;
+    entry.events = POLLIN;
+    return entry;
+}
 void IdCloseSocket(IdNativeSocket s);
 std::string IdErrorText(int error);
 
@@ -88,10 +97,13 @@ long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t ca
 // reports them anyway); taken from the error queue, giving the oldest
 // refusal's error or a bare pending error, else 0, and clearing them so the
 // next wait does not wake for them again; or, once a failed receive has
-// reported one, its queued copy dropped.
+// reported one, its queued copy dropped. Before a send the pending error is
+// cleared, so a refusal is the next receive's to report, as on Windows,
+// where all of these are no-ops.
 int IdEnableRefusalReports(IdNativeSocket s);
 int IdTakeQueuedRefusal(IdNativeSocket s);
 void IdDropQueuedError(IdNativeSocket s);
+void IdClearPendingError(IdNativeSocket s);
 
 // True for every text the system's address parser takes as an IPv4 number,
 // in any of its old forms ("127.1", "0x7f.0.0.1").

@@ -52,6 +52,20 @@ long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t ca
     return ::recvfrom(s, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
 }
 
+namespace {
+
+// Reading the socket's pending error also clears it.
+int takePendingError(IdNativeSocket s)
+{
+    int pending = 0;
+    socklen_t len = sizeof pending;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &pending, &len) == 0)
+        return pending;
+    return 0;
+}
+
+} // namespace
+
 int IdEnableRefusalReports(IdNativeSocket s)
 {
     int on = 1;
@@ -81,11 +95,7 @@ int IdTakeQueuedRefusal(IdNativeSocket s)
                 return static_cast<int>(error.ee_errno);
         }
     }
-    int pending = 0;
-    socklen_t len = sizeof pending;
-    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &pending, &len) == 0)
-        return pending;
-    return 0;
+    return takePendingError(s);
 }
 
 void IdDropQueuedError(IdNativeSocket s)
@@ -96,6 +106,11 @@ void IdDropQueuedError(IdNativeSocket s)
     message.msg_iov = &io;
     message.msg_iovlen = 1;
     ::recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+}
+
+void IdClearPendingError(IdNativeSocket s)
+{
+    takePendingError(s);
 }
 
 bool IdIsNumericHostText(const char *text)

@@ -94,6 +94,10 @@ void IdDropQueuedError(IdNativeSocket)
 {
 }
 
+void IdClearPendingError(IdNativeSocket)
+{
+}
+
 bool IdIsNumericHostText(const char *text)
 {
     sockaddr_in sa{};

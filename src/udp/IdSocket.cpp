@@ -93,12 +93,8 @@ void IdUdpSocket::dropQueuedError()
 void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size)
 {
     sockaddr_in sa = toAddress(to.address, to.port);
-    if (reportsRefusals_) {
-        // A refusal is the next receive's to report, not this send's.
-        int pending = 0;
-        socklen_t len = sizeof pending;
-        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&pending), &len);
-    }
+    if (reportsRefusals_)
+        IdClearPendingError(fd_);
     long long sent;
     do
         sent = ::sendto(fd_, static_cast<const char *>(data), size, IdSendFlags,

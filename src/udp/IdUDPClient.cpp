@@ -29,10 +29,7 @@ std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
     using Clock = std::chrono::steady_clock;
     IdUdpSocket &socket = Socket();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    IdPollEntry fds[2] = {};
-    fds[0].fd = socket.Handle();
-    fds[1].fd = hook ? hook->Handle() : IdNoSocket;
-    fds[0].events = fds[1].events = POLLIN;
+    IdPollEntry fds[2] = {IdReadable(socket.Handle()), IdReadable(hook ? hook->Handle() : IdNoSocket)};
 
     for (;;) {
         int wait = -1;

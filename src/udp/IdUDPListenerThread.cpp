@@ -3,18 +3,6 @@
 #include "IdSocketHandle.h"
 #include "IdUDPServer.h"
 
-namespace {
-
-IdPollEntry readable(IdNativeSocket s)
-{
-    IdPollEntry entry{};
-    entry.fd = s;
-    entry.events = POLLIN;
-    return entry;
-}
-
-} // namespace
-
 TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize)
     : server_(server), bufferSize_(bufferSize), batch_(MaxBatch)
 {
@@ -48,8 +36,8 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     auto &bindings = server_.Bindings();
     std::vector<IdPollEntry> fds;
     for (auto &b : bindings)
-        fds.push_back(readable(b->Socket().Handle()));
-    fds.push_back(readable(wake_.Handle()));
+        fds.push_back(IdReadable(b->Socket().Handle()));
+    fds.push_back(IdReadable(wake_.Handle()));
 
     // The listener does not sleep twice per batch, once on the window thread
     // and once on the socket: it goes back to waiting for datagrams at once,
