@@ -34,8 +34,6 @@ public:
     static const PacedMemo *Find(const QPlainTextEdit &memo) { return find(memo); }
 
     bool HasPending() const { return hasPending_; }
-    // The latest replacement not yet in the widget, line breaks CR LF.
-    const QString &Pending() const { return pending_; }
 
     // The box's text, lines joined with CR LF: the pending replacement, else
     // what the widget holds.

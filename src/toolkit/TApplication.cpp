@@ -3,7 +3,6 @@
 #include "core/ApplicationText.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>

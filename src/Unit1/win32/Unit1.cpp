@@ -69,6 +69,5 @@ void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocke
     EditBox shown(window_.Control("Memo2"));
     EditBox response(window_.Control("Memo3"));
     UdpBindingPeer sender(ABinding);
-    receiveAndAnswer_.Run(std::string_view(AData.Memory() + AData.Position(), AData.Size() - AData.Position()),
-                          shown, response, sender);
+    receiveAndAnswer_.Run(AData.ReadRemaining(), shown, response, sender);
 }

@@ -20,7 +20,6 @@ public:
     FormWindow(const FormWindow &) = delete;
     FormWindow &operator=(const FormWindow &) = delete;
 
-    HWND Handle() const { return window_; }
     // The control of that name in the form; throws when there is none.
     HWND Control(const std::string &name) const;
 
