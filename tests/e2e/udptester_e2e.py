@@ -119,6 +119,93 @@ def port_is_free(port):
         probe.close()
 
 
+def private_env(tmp):
+    """The environment of a desktop under tmp, its home and runtime folders made there."""
+    def folder(rel):
+        path = os.path.join(tmp, rel)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        return path
+
+    return {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "LANG": "C.UTF-8",
+        # Private home and runtime folders: no user settings of openbox,
+        # fontconfig or the accessibility bus leak in, nothing leaks out.
+        "HOME": folder("home"),
+        "XDG_CONFIG_HOME": folder("home/.config"),
+        "XDG_CACHE_HOME": folder("home/.cache"),
+        "XDG_RUNTIME_DIR": folder("run"),
+    }
+
+
+def x_client(env, cmd, check_rc=True, timeout=STEP_LIMIT):
+    """Runs an X client against env's display and returns its output."""
+    try:
+        done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=timeout, preexec_fn=_die_with_driver)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{cmd[0]} hung: {' '.join(cmd)}")
+    if check_rc and done.returncode != 0:
+        raise Failure(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+    return done.stdout.decode(errors="replace")
+
+
+def start_display(start, env, limit=STARTUP_LIMIT):
+    """Xvfb on a display number of its choosing, started by start(name, cmd, **popen_args); sets env's DISPLAY."""
+    read_end, write_end = os.pipe()
+    xvfb = start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                          f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                 pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + limit
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and select.select([read_end], [], [], left)[0], "Xvfb did not report a display")
+            chunk = os.read(read_end, 16)
+            check(chunk, f"Xvfb ended before reporting a display (exit {xvfb.poll()})")
+            number += chunk
+    finally:
+        os.close(read_end)
+    env["DISPLAY"] = f":{int(number)}"
+    log(f"Xvfb ready on {env['DISPLAY']}")
+
+
+def start_window_manager(start, env, limit=STARTUP_LIMIT):
+    """openbox on env's display, started by start(name, cmd); returns once it frames windows."""
+    openbox = start("openbox", ["openbox", "--sm-disable"])
+
+    def managed():
+        if openbox.poll() is not None:
+            raise Fatal(f"openbox exited with {openbox.returncode}")
+        out = x_client(env, ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+        return "window id" in out
+
+    wait_for("openbox to manage the screen", managed, limit)
+    # openbox claims the screen before it frames windows, and a busy one
+    # now and then never frames a window mapped while it starts up. A
+    # desktop's window manager is long up, so wait until a probe window
+    # gets its frame, replacing a probe that stays bare.
+    def frames_windows():
+        out = x_client(env, ["xprop", "-name", "wm-probe", "_NET_FRAME_EXTENTS"], check_rc=False)
+        return "=" in out
+
+    deadline = time.monotonic() + limit
+    while True:
+        probe = start("wm-probe", ["xmessage", "-title", "wm-probe", "probe"])
+        try:
+            wait_for("openbox to frame a probe window", frames_windows, PROBE_LIMIT)
+            break
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
+        finally:
+            probe.kill()
+            probe.wait()
+    log("openbox running")
+
+
 class App:
     """One running copy of the program."""
 
@@ -311,21 +398,7 @@ class Desktop:
         self.apps = []
         self.a11y = None
         self.tmp = tempfile.mkdtemp(prefix=f"udptester-e2e-{scenario}-")
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "LANG": "C.UTF-8",
-            # Private home and runtime folders: no user settings of openbox,
-            # fontconfig or the accessibility bus leak in, nothing leaks out.
-            "HOME": self._mkdir("home"),
-            "XDG_CONFIG_HOME": self._mkdir("home/.config"),
-            "XDG_CACHE_HOME": self._mkdir("home/.cache"),
-            "XDG_RUNTIME_DIR": self._mkdir("run"),
-        }
-
-    def _mkdir(self, rel):
-        path = os.path.join(self.tmp, rel)
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        return path
+        self.env = private_env(self.tmp)
 
     def spawn(self, cmd, out, a11y=False, program=False, **kwargs):
         env = dict(self.env)
@@ -345,77 +418,18 @@ class Desktop:
 
     def x(self, cmd, check_rc=True, timeout=STEP_LIMIT):
         """Runs an X client against this display and returns its output."""
-        try:
-            done = subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=timeout, preexec_fn=_die_with_driver)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{cmd[0]} hung: {' '.join(cmd)}")
-        if check_rc and done.returncode != 0:
-            raise Failure(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
-        return done.stdout.decode(errors="replace")
+        return x_client(self.env, cmd, check_rc, timeout)
 
     def __enter__(self):
         try:
-            self._start_display()
-            self._start_window_manager()
+            start_display(self._start, self.env)
+            start_window_manager(self._start, self.env)
             if self.want_a11y:
                 self._start_session_bus()
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
         return self
-
-    def _start_display(self):
-        read_end, write_end = os.pipe()
-        xvfb = self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                    f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-                           pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + STARTUP_LIMIT
-        try:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                check(left > 0 and select.select([read_end], [], [], left)[0], "Xvfb did not report a display")
-                chunk = os.read(read_end, 16)
-                check(chunk, f"Xvfb ended before reporting a display (exit {xvfb.poll()})")
-                number += chunk
-        finally:
-            os.close(read_end)
-        self.env["DISPLAY"] = f":{int(number)}"
-        log(f"Xvfb ready on {self.env['DISPLAY']}")
-
-    def _start_window_manager(self):
-        openbox = self._start("openbox", ["openbox", "--sm-disable"])
-
-        def managed():
-            if openbox.poll() is not None:
-                raise Fatal(f"openbox exited with {openbox.returncode}")
-            out = self.x(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
-            return "window id" in out
-
-        wait_for("openbox to manage the screen", managed, STARTUP_LIMIT)
-        # openbox claims the screen before it frames windows, and a busy one
-        # now and then never frames a window mapped while it starts up. A
-        # desktop's window manager is long up, so wait until a probe window
-        # gets its frame, replacing a probe that stays bare.
-        def frames_windows():
-            out = self.x(["xprop", "-name", "wm-probe", "_NET_FRAME_EXTENTS"], check_rc=False)
-            return "=" in out
-
-        deadline = time.monotonic() + STARTUP_LIMIT
-        while True:
-            probe = self._start("wm-probe", ["xmessage", "-title", "wm-probe", "probe"])
-            try:
-                wait_for("openbox to frame a probe window", frames_windows, PROBE_LIMIT)
-                break
-            except Failure:
-                if time.monotonic() > deadline:
-                    raise
-            finally:
-                probe.kill()
-                probe.wait()
-        log("openbox running")
 
     def _start_session_bus(self):
         bus = self._start("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",

@@ -48,9 +48,10 @@ import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
-# The Linux end-to-end test's failure, logging and bounded wait.
+# The Linux end-to-end test's failure, logging, bounded wait and X desktop.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from udptester_e2e import Failure, check, log, wait_for  # noqa: E402
+from udptester_e2e import (Failure, check, log, private_env, start_display,  # noqa: E402
+                           start_window_manager, wait_for)
 
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
@@ -137,22 +138,12 @@ class Session:
         self.artifacts = artifacts
         self.tmp = tempfile.mkdtemp(prefix="udptester-win32-e2e-")
         self.procs = []
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "LANG": "C.UTF-8",
-            "HOME": self._mkdir("home"),
-            "XDG_CONFIG_HOME": self._mkdir("home/.config"),
-            "XDG_CACHE_HOME": self._mkdir("home/.cache"),
-            "XDG_RUNTIME_DIR": self._mkdir("run"),
+        self.env = private_env(self.tmp)
+        self.env.update({
             "WINEPREFIX": os.path.join(self.tmp, "prefix"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=d",
-        }
-
-    def _mkdir(self, rel):
-        path = os.path.join(self.tmp, rel)
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        return path
+        })
 
     def start(self, name, cmd, **kwargs):
         out = open(os.path.join(self.tmp, f"{name}.log"), "wb")
@@ -168,25 +159,8 @@ class Session:
 
     def __enter__(self):
         try:
-            read_end, write_end = os.pipe()
-            self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-                       pass_fds=(write_end,))
-            os.close(write_end)
-            number = b""
-            deadline = time.monotonic() + STARTUP_LIMIT
-            while not number.endswith(b"\n"):
-                check(select.select([read_end], [], [], max(0, deadline - time.monotonic()))[0],
-                      "Xvfb reported no display")
-                chunk = os.read(read_end, 16)
-                check(chunk, "Xvfb ended before reporting a display")
-                number += chunk
-            os.close(read_end)
-            self.env["DISPLAY"] = f":{int(number)}"
-            self.start("openbox", ["openbox", "--sm-disable"])
-            wait_for("openbox", lambda: b"window id" in subprocess.run(
-                ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                capture_output=True).stdout, STARTUP_LIMIT)
+            start_display(self.start, self.env, STARTUP_LIMIT)
+            start_window_manager(self.start, self.env, STARTUP_LIMIT)
             self.loader = None
         except BaseException:
             self.__exit__(*sys.exc_info())
