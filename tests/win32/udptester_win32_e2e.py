@@ -138,6 +138,7 @@ class Session:
         self.artifacts = artifacts
         self.tmp = tempfile.mkdtemp(prefix="udptester-win32-e2e-")
         self.procs = []
+        self.loader = None  # no Wine server to end until boot_wine
         self.env = private_env(self.tmp)
         self.env.update({
             "WINEPREFIX": os.path.join(self.tmp, "prefix"),
@@ -161,7 +162,6 @@ class Session:
         try:
             start_display(self.start, self.env, STARTUP_LIMIT)
             start_window_manager(self.start, self.env, STARTUP_LIMIT)
-            self.loader = None
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
