@@ -44,13 +44,12 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
 # The Linux end-to-end test's failure, logging, bounded wait and X desktop.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from udptester_e2e import (Failure, check, log, private_env, start_display,  # noqa: E402
+from udptester_e2e import (Failure, Flood, check, log, private_env, start_display,  # noqa: E402
                            start_window_manager, wait_for)
 
 SERVER_PORT = 9999
@@ -251,34 +250,6 @@ def udp_client():
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind(("127.0.0.1", 0))
     return s
-
-
-class Flood:
-    """Sends datagrams to the server port as fast as it answers, from a thread of its own."""
-
-    def __enter__(self):
-        self.answers = 0
-        self.stop = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-        return self
-
-    def _run(self):
-        s = udp_client()
-        try:
-            while not self.stop.is_set():
-                for _ in range(8):
-                    s.sendto(b"flood", ("127.0.0.1", SERVER_PORT))
-                while select.select([s], [], [], 0.01)[0]:
-                    s.recv(65536)
-                    self.answers += 1
-        finally:
-            s.close()
-
-    def __exit__(self, *exc):
-        self.stop.set()
-        self.thread.join(STEP_LIMIT)
-        return False
 
 
 def exchange(s, payload, limit=STEP_LIMIT):
