@@ -3,6 +3,7 @@
 #include "../src/toolkit/core/HandOffQueue.h"
 #include "../src/toolkit/core/LineBreaks.h"
 #include "../src/toolkit/core/StrToIntDef.h"
+#include "support/Readable.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,7 @@ namespace {
 // Waits, without running anything, until work is waiting in `queue`.
 bool workWaits(const HandOffQueue &queue)
 {
-    IdPollEntry entry{};
-    entry.fd = queue.Handle();
-    entry.events = POLLIN;
-    return IdPoll(&entry, 1, 5000) == 1;
+    return readable(queue.Handle(), 5000);
 }
 
 } // namespace

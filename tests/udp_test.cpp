@@ -1,4 +1,5 @@
 #include "support/LoopbackPeer.h"
+#include "support/Readable.h"
 
 #include "../src/toolkit/core/HandOffQueue.h"
 #include "../src/udp/IdException.h"
@@ -103,13 +104,7 @@ public:
     }
     std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
     // Whether a hand-off comes within five seconds.
-    bool HandOffWaiting()
-    {
-        IdPollEntry entry{};
-        entry.fd = queue.Handle();
-        entry.events = POLLIN;
-        return IdPoll(&entry, 1, 5000) == 1;
-    }
+    bool HandOffWaiting() { return readable(queue.Handle(), 5000); }
     // Services hand-offs until `count` datagrams have been handled, for at most five seconds.
     bool HandleUntil(std::size_t count)
     {
@@ -117,10 +112,7 @@ public:
         while (records.size() < count) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
-            IdPollEntry entry{};
-            entry.fd = queue.Handle();
-            entry.events = POLLIN;
-            if (IdPoll(&entry, 1, 100) == 1)
+            if (readable(queue.Handle(), 100))
                 queue.RunPending();
         }
         return true;
@@ -145,14 +137,6 @@ public:
 private:
     std::optional<std::uint32_t> answer_;
 };
-
-bool readable(IdNativeSocket handle, int timeoutMs)
-{
-    IdPollEntry entry{};
-    entry.fd = handle;
-    entry.events = POLLIN;
-    return IdPoll(&entry, 1, timeoutMs) == 1;
-}
 
 // The address a peer's datagrams really leave from: its own loopback address
 // on Linux and Windows; Wine sends from 127.0.0.1 whatever the peer is bound to.

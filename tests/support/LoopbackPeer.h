@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../src/udp/IdPlatform.h"
+#include "Readable.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,10 +51,7 @@ public:
     // The next datagram, or nothing after `timeoutMs`.
     std::optional<Datagram> Receive(int timeoutMs = 5000) const
     {
-        IdPollEntry p{};
-        p.fd = fd_;
-        p.events = POLLIN;
-        if (IdPoll(&p, 1, timeoutMs) <= 0)
+        if (!readable(fd_, timeoutMs))
             return std::nullopt;
         // On the stack: a fresh 64 KiB block for every datagram costs the
         // sanitizer builds dearly in long runs.
