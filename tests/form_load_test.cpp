@@ -2,6 +2,7 @@
 // in, and a long run of them through the real window path.
 #include "support/EventWait.h"
 #include "support/LoopbackPeer.h"
+#include "support/RecordingBoxes.h"
 
 #include "../src/Unit1/Unit1.h"
 #include "../src/toolkit/MemoText.h"
@@ -26,12 +27,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t ServerPort = 9999;
-
-class NoBoxes : public Notice {
-public:
-    void Show(const std::u16string &text) override { shown.append(QString::fromStdU16String(text)); }
-    QStringList shown;
-};
 
 // Aborts the test program when a step does not finish within its bound: a
 // window that hangs on close must fail the test, not stall the suite.
@@ -124,7 +119,7 @@ TEST(FormUnderLoad, ClosingWhileDatagramsPourInNeitherHangsNorTouchesReleasedCon
     for (int cycle = 0; cycle < Cycles; ++cycle) {
         SCOPED_TRACE(cycle);
         Watchdog watchdog("a start, flood and close of the window", 60s);
-        NoBoxes boxes;
+        RecordingBoxes boxes;
         auto form = std::make_unique<TForm1>(&boxes);
         ASSERT_TRUE(form->IdUDPServer1.Active()) << boxes.shown.join(' ').toStdString();
         form->show();
@@ -154,7 +149,7 @@ TEST(FormUnderLoad, AHundredThousandDatagramsAreAllAnsweredInOrderAndMemoryStays
     constexpr int Stretch = 1'000;   // answers between changes of Memo3
 
     Watchdog watchdog("the soak run", std::chrono::seconds(600));
-    NoBoxes boxes;
+    RecordingBoxes boxes;
     auto form = std::make_unique<TForm1>(&boxes);
     ASSERT_TRUE(form->IdUDPServer1.Active()) << boxes.shown.join(' ').toStdString();
     form->show();

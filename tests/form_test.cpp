@@ -2,6 +2,7 @@
 #include "support/HostileCp949.h"
 #include "support/LoopbackPeer.h"
 #include "support/MainIcon.h"
+#include "support/RecordingBoxes.h"
 
 #include "../src/Unit1/Unit1.h"
 #include "../src/toolkit/MemoText.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr std::uint16_t ServerPort = 9999;
 const QString Success = QStringLiteral("송신을 성공했습니다\n응답 내용 : ");
-
-class RecordingBoxes : public Notice {
-public:
-    void Show(const std::u16string &text) override { shown.append(QString::fromStdU16String(text)); }
-    QStringList shown;
-};
 
 // Bytes waiting in the receive queue of the local UDP socket on `port`.
 int receiveQueue(std::uint16_t port)

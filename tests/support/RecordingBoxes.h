@@ -1,0 +1,13 @@
+#pragma once
+
+#include "../../src/exchange/Notice.h"
+
+#include <QString>
+#include <QStringList>
+
+// The window's message boxes, caught instead of shown, in order.
+class RecordingBoxes : public Notice {
+public:
+    void Show(const std::u16string &text) override { shown.append(QString::fromStdU16String(text)); }
+    QStringList shown;
+};
