@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -220,10 +219,10 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
     }
     // The tool's threads are all but the benchmark's own: the window thread
     // is the main thread, the listener the one thread that carries the
-    // process's own name, the rest are the toolkit's helpers.
+    // process's own name (the main thread's), the rest are the toolkit's helpers.
     const pid_t main = ::getpid();
-    std::string processName;
-    std::getline(std::ifstream("/proc/self/comm"), processName);
+    const auto mainThread = used.find(main);
+    const std::string processName = mainThread == used.end() ? std::string() : mainThread->second.name;
     const pid_t self = ThreadCpu::CurrentThread();
     for (const auto &[tid, thread] : used) {
         if (tid == self || tid == referenceThread_ || benchThreads_.count(tid) != 0)
