@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -96,12 +97,14 @@ int main(int argc, char **argv)
 
     WireText wire;
     Payloads payloads(wire.Encode(u"송신 내용 "));
-    ReferenceServer reference(wire.Encode(form.Memo3Text().toStdU16String()));
+    // Every server of the benchmark answers what the window answers.
+    const std::string answer = wire.Encode(form.Memo3Text().toStdU16String());
+    ReferenceServer reference(answer);
     int loopCpu, senderCpu;
     TwoUsableCpus(loopCpu, senderCpu);
     std::optional<ReferenceServer> apart;
     if (loopCpu >= 0)
-        apart.emplace(wire.Encode(form.Memo3Text().toStdU16String()), loopCpu);
+        apart.emplace(answer, loopCpu);
     BenchReport report;
     BenchDriver driver(form, &form.Form(), reference.Port(), payloads,
                        std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(phaseSeconds)),
@@ -110,7 +113,7 @@ int main(int argc, char **argv)
         driver.SetApartReference(apart->Port(), senderCpu);
     driver.SetCpuAccounting(reference.ThreadId(), {apart ? apart->ThreadId() : 0},
                             std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(cpuSeconds)));
-    HandOffServer handOff(wire.Encode(form.Memo3Text().toStdU16String()));
+    HandOffServer handOff(answer);
     driver.SetHandOffFloor(handOff.Port(), handOff.Threads(), handOff.HandlerThread());
     driver.SetCpuOnly(cpuOnly);
     if (roundTripTurns > 0) {
