@@ -478,10 +478,6 @@ class Desktop:
             "border": field("Border width"),
         }
 
-    def outer_size(self, wid):
-        g = self.window_info(wid)
-        return (g["width"] + 2 * g["border"], g["height"] + 2 * g["border"])
-
     def outer_frame(self, wid):
         """The window manager's frame around a client: its ancestor just below the root."""
         current = wid
