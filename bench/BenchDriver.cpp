@@ -161,7 +161,7 @@ void BenchDriver::cpu(BenchReport &report)
     progress("CPU at paced rates");
     for (int senders : {1, 4}) {
         for (int perSecond : {1000, 10000}) {
-            CpuCase c{perSecond, senders, {}, {}};
+            CpuCase c{perSecond, senders, {}, {}, {}};
             if (reference())
                 c.reference = paced(referencePort_, perSecond, senders, Paced::Bare);
             if (reference() && handOffPort_ != 0)
