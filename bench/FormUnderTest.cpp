@@ -1,6 +1,6 @@
 #include "FormUnderTest.h"
 
-#include "../src/toolkit/MemoText.h"
+#include "../src/qt/MemoText.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

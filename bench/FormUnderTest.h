@@ -3,7 +3,7 @@
 #include "PaintCounter.h"
 #include "RecordingBoxes.h"
 
-#include "../src/Unit1/Unit1.h"
+#include "../src/qt/Unit1.h"
 
 #include <QString>
 

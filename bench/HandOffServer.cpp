@@ -2,7 +2,7 @@
 
 #include "ThreadCpu.h"
 
-#include "../src/udp/IdPlatform.h"
+#include "../src/core/udp/IdPlatform.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../src/toolkit/core/HandOffQueue.h"
-#include "../src/udp/IdUDPServer.h"
+#include "../src/core/form/HandOffQueue.h"
+#include "../src/core/udp/IdUDPServer.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 
-#include "../src/exchange/Notice.h"
+#include "../src/core/exchange/Notice.h"
 
 #include <QStringList>
 

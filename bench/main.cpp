@@ -8,8 +8,8 @@
 #include "ReferenceServer.h"
 #include "ReportTable.h"
 
-#include "../src/exchange/WireText.h"
-#include "../src/toolkit/TApplication.h"
+#include "../src/core/exchange/WireText.h"
+#include "../src/qt/TApplication.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

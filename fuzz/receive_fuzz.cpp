@@ -1,11 +1,11 @@
 // One datagram through the server's receive step, laid out as the listener
 // lays it out (a reused 8192-byte stream), and once more in a buffer of its
 // exact size so that any read past its end is caught.
-#include "../src/exchange/AnswerEndpoint.h"
-#include "../src/exchange/EventPass.h"
-#include "../src/exchange/ReceiveAndAnswer.h"
-#include "../src/exchange/TextBox.h"
-#include "../src/udp/IdMemoryStream.h"
+#include "../src/core/exchange/AnswerEndpoint.h"
+#include "../src/core/exchange/EventPass.h"
+#include "../src/core/exchange/ReceiveAndAnswer.h"
+#include "../src/core/exchange/TextBox.h"
+#include "../src/core/udp/IdMemoryStream.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Wire bytes -> window text -> wire bytes, and arbitrary UTF-16 -> wire bytes,
 // against the rules of the CP949 boundary and against the system's own
 // converter wherever that converter accepts the whole input.
-#include "../src/exchange/WireText.h"
+#include "../src/core/exchange/WireText.h"
 
 #include <iconv.h>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the toolkit-free core and its unit tests, and the native Windows
+# Builds the core and its unit tests, and the Win32 window and the Windows
 # program udptester.exe, for 64- and 32-bit Windows with MinGW-w64 (static
 # runtime) and runs the tests under Wine through ctest: the unit tests, and
 # the program end to end under Xvfb and openbox. Installs what it needs on
@@ -43,7 +43,7 @@ build() {
     local arch=$1 dir=build/windows-$1
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" \
-        -DUDPTESTER_CORE_ONLY=ON -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest >/dev/null
+        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest >/dev/null
     cmake --build "$dir" --parallel
 }
 

@@ -1,7 +1,7 @@
 // Times the CP949 boundary on text it can convert against text it cannot,
 // side by side in one run: both directions must stay one pass over the input,
 // so the ratios should stay near 1 however much of the input is bad.
-#include "../../src/exchange/WireText.h"
+#include "../../src/core/exchange/WireText.h"
 
 #include <algorithm>
 #include <chrono>

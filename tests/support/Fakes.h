@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../../src/exchange/EventPass.h"
-#include "../../src/exchange/Notice.h"
-#include "../../src/exchange/TextBox.h"
+#include "../../src/core/exchange/EventPass.h"
+#include "../../src/core/exchange/Notice.h"
+#include "../../src/core/exchange/TextBox.h"
 
 #include <atomic>
 #include <mutex>

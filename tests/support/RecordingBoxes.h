@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../src/exchange/Notice.h"
+#include "../../src/core/exchange/Notice.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,12 +2,12 @@
 // method against a table of keyboard layouts, edit controls as text boxes,
 // the window made from the form's layout table (font, controls, text boxes'
 // keys), and the hand-off through a posted window message.
-#include "../../src/toolkit/win32/ControlIme.h"
-#include "../../src/toolkit/win32/EditBox.h"
-#include "../../src/toolkit/win32/FormWindow.h"
-#include "../../src/toolkit/win32/ModalMessageBox.h"
-#include "../../src/toolkit/win32/TApplication.h"
-#include "../../src/toolkit/win32/UiSynchronizer.h"
+#include "../../src/win32/ControlIme.h"
+#include "../../src/win32/EditBox.h"
+#include "../../src/win32/FormWindow.h"
+#include "../../src/win32/ModalMessageBox.h"
+#include "../../src/win32/TApplication.h"
+#include "../../src/win32/UiSynchronizer.h"
 #include "Unit1Layout.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,186 @@
+#include "IdPlatform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <stdexcept>
+#include <linux/errqueue.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+int IdLastError()
+{
+    return errno;
+}
+
+int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
+{
+    return ::poll(entries, count, timeoutMs);
+}
+
+void IdCloseSocket(IdNativeSocket s)
+{
+    ::close(s);
+}
+
+std::string IdErrorText(int error)
+{
+    return std::strerror(error);
+}
+
+IdSocketsSession::IdSocketsSession() = default;
+IdSocketsSession::~IdSocketsSession() = default;
+
+IdNativeSocket IdOpenDatagramSocket()
+{
+    return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+}
+
+int IdClaimPortExclusively(IdNativeSocket)
+{
+    return 0;
+}
+
+long long IdReceiveDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from)
+{
+    socklen_t len = sizeof from;
+    // MSG_TRUNC makes the kernel report the datagram's real length.
+    return ::recvfrom(s, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &len);
+}
+
+long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from)
+{
+    socklen_t len = sizeof from;
+    return ::recvfrom(s, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
+}
+
+namespace {
+
+// Reading the socket's pending error also clears it.
+int takePendingError(IdNativeSocket s)
+{
+    int pending = 0;
+    socklen_t len = sizeof pending;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &pending, &len) == 0)
+        return pending;
+    return 0;
+}
+
+} // namespace
+
+int IdEnableRefusalReports(IdNativeSocket s)
+{
+    int on = 1;
+    return ::setsockopt(s, SOL_IP, IP_RECVERR, &on, sizeof on);
+}
+
+int IdTakeQueuedRefusal(IdNativeSocket s)
+{
+    // An entry left queued would make every later wait return at once.
+    for (;;) {
+        char data[1];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(sock_extended_err) + sizeof(sockaddr_in))];
+        iovec io{data, sizeof data};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            break;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error;
+            std::memcpy(&error, CMSG_DATA(c), sizeof error);
+            if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_errno != 0)
+                return static_cast<int>(error.ee_errno);
+        }
+    }
+    return takePendingError(s);
+}
+
+void IdDropQueuedError(IdNativeSocket s)
+{
+    char data[1];
+    iovec io{data, sizeof data};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    ::recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+}
+
+void IdClearPendingError(IdNativeSocket s)
+{
+    takePendingError(s);
+}
+
+bool IdIsNumericHostText(const char *text)
+{
+    in_addr numeric{};
+    return ::inet_aton(text, &numeric) != 0;
+}
+
+const hostent *IdHostEntryLookup::Find(const char *name)
+{
+    hostent *found = nullptr;
+    int error = 0;
+    int rc;
+    while ((rc = ::gethostbyname_r(name, &entry_, scratch_.data(), scratch_.size(), &found, &error)) == ERANGE
+           && scratch_.size() < (1u << 20))
+        scratch_.resize(scratch_.size() * 2);
+    return rc == 0 ? found : nullptr;
+}
+
+IdNativeSocket IdOpenWake()
+{
+    return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+void IdSignalWake(IdNativeSocket s)
+{
+    std::uint64_t one = 1;
+    // Only fails when the counter is saturated, which still leaves it readable.
+    [[maybe_unused]] auto rc = ::write(s, &one, sizeof one);
+}
+
+bool IdDrainWake(IdNativeSocket s)
+{
+    std::uint64_t count = 0;
+    return ::read(s, &count, sizeof count) == sizeof count;
+}
+
+namespace {
+
+iconv_t iconvOf(void *handle)
+{
+    return static_cast<iconv_t>(handle);
+}
+
+} // namespace
+
+IdCp949Converter::IdCp949Converter() : handle_(::iconv_open("UTF-16LE", "CP949"))
+{
+    if (iconvOf(handle_) == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("the system has no CP949 converter");
+}
+
+IdCp949Converter::~IdCp949Converter()
+{
+    ::iconv_close(iconvOf(handle_));
+}
+
+char16_t IdCp949Converter::DecodePair(unsigned char lead, unsigned char trail)
+{
+    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out[8] = {};
+    char *inPtr = in;
+    size_t inLeft = sizeof in;
+    char *outPtr = reinterpret_cast<char *>(out);
+    size_t outLeft = sizeof out;
+    ::iconv(iconvOf(handle_), nullptr, nullptr, nullptr, nullptr);
+    if (::iconv(iconvOf(handle_), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0
+        || sizeof out - outLeft != 2)
+        return 0;
+    return static_cast<char16_t>(out[0] | out[1] << 8);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "FormEventPass.h"
+
+#include "../core/exchange/ReceiveAndAnswer.h"
+#include "../core/exchange/SendAndAwait.h"
+#include "ModalMessageBox.h"
+#include "UiSynchronizer.h"
+#include "../core/udp/IdUDPClient.h"
+#include "../core/udp/IdUDPServer.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class MemoBox;
+
+namespace Ui {
+class TForm1;
+}
+
+// The program's one window: a client half that sends Memo1 and reports the
+// reply, and a server half that shows what arrives and answers with Memo3.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // `boxes` receives the window's message boxes; by default they are modal
+    // boxes on screen.
+    explicit TForm1(Notice *boxes = nullptr, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void FormCreate(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void IdUDPServer1UDPRead(TIdUDPServer *Sender, IdMemoryStream &AData, TIdSocketHandle &ABinding);
+
+private:
+    void releaseControls();
+
+    ModalMessageBox screenBoxes_;
+    Notice &boxes_;
+    UiSynchronizer synchronizer_;
+    FormEventPass events_;
+    SendAndAwait sendAndAwait_;
+    ReceiveAndAnswer receiveAndAnswer_;
+    std::unique_ptr<Ui::TForm1> ui;
+    // Memo2 and Memo3 as the read step sees them, made once for every datagram.
+    std::unique_ptr<MemoBox> shown_;
+    std::unique_ptr<MemoBox> response_;
+
+public:
+    TIdUDPClient IdUDPClient1;
+    TIdUDPServer IdUDPServer1;
+};

@@ -1,0 +1,73 @@
+#include "Unit1.h"
+
+#include "Unit1Layout.h"
+
+#include "../core/exchange/UdpBindingPeer.h"
+#include "../core/exchange/UdpClientEndpoint.h"
+#include "../core/exchange/WireText.h"
+#include "../core/form/StrToIntDef.h"
+#include "EditBox.h"
+
+namespace {
+
+constexpr int DefaultPort = 9999;
+// Every edit box and text box of the form asks for the Korean input method.
+constexpr wchar_t ImeName[] = L"\uD55C\uAD6D\uC5B4 \uC785\uB825 \uC2DC\uC2A4\uD15C (IME 2000)";
+
+} // namespace
+
+TForm1::TForm1()
+    : events_(synchronizer_),
+      sendAndAwait_(events_, boxes_),
+      receiveAndAnswer_(events_),
+      ime_(ImeName, layouts_),
+      window_(Unit1Form),
+      IdUDPServer1(synchronizer_)
+{
+    window_.OnClick("Button1", [this] { Button1Click(window_.Control("Button1")); });
+    window_.OnEditFocus([this](bool entered) { entered ? ime_.Entered() : ime_.Left(); });
+    IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
+        IdUDPServer1UDPRead(sender, data, binding);
+    };
+
+    try {
+        FormCreate(this);
+    } catch (const std::exception &error) {
+        TApplication::ShowException(error);
+    }
+}
+
+TForm1::~TForm1()
+{
+    // Controls first; no message is processed from here on, so no read
+    // handler can reach them. The server then withdraws any pending hand-off
+    // and joins its listener, and the client's socket closes last.
+    window_.Destroy();
+}
+
+void TForm1::FormCreate(TForm1 *)
+{
+    IdUDPClient1.Host = WireText::Encode(EditBox(window_.Control("Edit1")).Text());
+    IdUDPClient1.Port = StrToIntDef(EditBox(window_.Control("Edit2")).Text(), DefaultPort);
+    IdUDPServer1.DefaultPort = StrToIntDef(EditBox(window_.Control("Edit3")).Text(), DefaultPort);
+    try {
+        IdUDPServer1.SetActive(true);
+    } catch (...) {
+        boxes_.Show(u"서버 실행 오류");
+    }
+}
+
+void TForm1::Button1Click(HWND)
+{
+    EditBox source(window_.Control("Memo1"));
+    UdpClientEndpoint client(IdUDPClient1, &synchronizer_);
+    sendAndAwait_.Run(source, client);
+}
+
+void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocketHandle &ABinding)
+{
+    EditBox shown(window_.Control("Memo2"));
+    EditBox response(window_.Control("Memo3"));
+    UdpBindingPeer sender(ABinding);
+    receiveAndAnswer_.Run(AData.ReadRemaining(), shown, response, sender);
+}

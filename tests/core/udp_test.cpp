@@ -1,0 +1,549 @@
+#include "../support/LoopbackPeer.h"
+#include "../support/Readable.h"
+
+#include "../../src/core/form/HandOffQueue.h"
+#include "../../src/core/udp/IdException.h"
+#include "../../src/core/udp/IdResolver.h"
+#include "../../src/core/udp/IdUDPClient.h"
+#include "../../src/core/udp/IdUDPServer.h"
+#include "../../src/core/udp/IdWakeEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <optional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs read events on the listener thread itself.
+class DirectSynchronizer : public IdSynchronizer {
+public:
+    std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override
+    {
+        work();
+        return std::make_shared<IdHandOff>();
+    }
+    bool Await(IdHandOff &, std::stop_token) override { return true; }
+};
+
+struct Received {
+    std::string bytes;
+    std::string peerIP;
+    int peerPort;
+};
+
+// A server on an ephemeral port of `ip` (empty: every local address) that
+// records and echoes what it gets, then runs `afterEcho` (if any) inside the
+// handler.
+class EchoServer {
+public:
+    explicit EchoServer(std::function<void()> afterEcho = {}, const char *ip = "127.0.0.1") : server(sync)
+    {
+        server.ThreadedEvent = true;
+        auto binding = std::make_unique<TIdSocketHandle>();
+        binding->IP = ip;
+        binding->Port = 0;
+        server.Bindings().push_back(std::move(binding));
+        server.OnUDPRead = [this, afterEcho](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+            std::string bytes = data.ReadRemaining();
+            {
+                std::lock_guard lock(mutex);
+                received.push_back({bytes, b.PeerIP(), b.PeerPort()});
+            }
+            changed.notify_all();
+            b.SendTo(b.PeerIP(), b.PeerPort(), bytes.data(), bytes.size());
+            if (afterEcho)
+                afterEcho();
+        };
+        server.SetActive(true);
+    }
+    std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return received.size() >= count; });
+    }
+
+    DirectSynchronizer sync;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Received> received;
+    // Last, so it is destroyed first: the listener is joined before the
+    // handler's lock, condition and records go away.
+    TIdUDPServer server;
+};
+
+// A server whose read events go through a real hand-off queue, serviced by
+// the test's own thread as the window thread would service it.
+class QueuedServer {
+public:
+    struct Record {
+        std::string bytes;
+        std::size_t size;
+        std::size_t position;
+        int peerPort;
+        std::thread::id thread;
+    };
+
+    QueuedServer() : server(queue)
+    {
+        auto binding = std::make_unique<TIdSocketHandle>();
+        binding->IP = "127.0.0.1";
+        server.Bindings().push_back(std::move(binding));
+        server.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+            const std::size_t size = data.Size(), position = data.Position();
+            records.push_back({data.ReadRemaining(), size, position, b.PeerPort(), std::this_thread::get_id()});
+        };
+        server.SetActive(true);
+    }
+    std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+    // Whether a hand-off comes within five seconds.
+    bool HandOffWaiting() { return readable(queue.Handle(), 5000); }
+    // Services hand-offs until `count` datagrams have been handled, for at most five seconds.
+    bool HandleUntil(std::size_t count)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (records.size() < count) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            if (readable(queue.Handle(), 100))
+                queue.RunPending();
+        }
+        return true;
+    }
+
+    HandOffQueue queue;
+    std::vector<Record> records;  // written by the handler, which runs on the test's thread
+    TIdUDPServer server;          // last, so its listener goes first
+};
+
+// A name service that records what it is asked and gives one answer.
+class RecordingLookup : public IdNameLookup {
+public:
+    explicit RecordingLookup(std::optional<std::uint32_t> answer) : answer_(answer) {}
+    std::optional<std::uint32_t> FirstIPv4(const std::string &name) override
+    {
+        names.push_back(name);
+        return answer_;
+    }
+    std::vector<std::string> names;
+
+private:
+    std::optional<std::uint32_t> answer_;
+};
+
+// The address a peer's datagrams really leave from: its own loopback address
+// on Linux and Windows; Wine sends from 127.0.0.1 whatever the peer is bound to.
+std::string fromAddressOf(const LoopbackPeer &peer)
+{
+    LoopbackPeer probe;
+    peer.SendTo(probe.Port(), "probe");
+    auto seen = probe.Receive();
+    return seen ? IdPeer{seen->fromAddress, 0}.AddressText() : "nothing arrived";
+}
+
+// A client that has sent once to `target`; returns the port it sent from.
+std::uint16_t sendOnce(TIdUDPClient &client, const LoopbackPeer &target)
+{
+    client.Host = "127.0.0.1";
+    client.Port = target.Port();
+    client.Send("x");
+    auto sent = target.Receive();
+    if (!sent)
+        throw std::runtime_error("nothing was sent");
+    return sent->fromPort;
+}
+
+} // namespace
+
+TEST(Resolver, TargetsAreResolvedAsTheToolDocuments)
+{
+    constexpr std::uint32_t Named = 0x0A0B0C0D;  // what the name service answers
+    struct Case {
+        const char *host;
+        std::optional<std::uint32_t> address;  // nothing: looked up as a name
+    } cases[] = {
+        {"localhost", INADDR_LOOPBACK},        {"LOCALHOST", INADDR_LOOPBACK},
+        {"LocalHost", INADDR_LOOPBACK},        {"lOCALHOSt", INADDR_LOOPBACK},
+        {"127.0.0.1", INADDR_LOOPBACK},        {"0.0.0.0", 0},
+        {"255.255.255.255", 0xFFFFFFFF},       {"10.20.30.40", 0x0A141E28},
+        {"010.0.0.1", 0x0A000001},             {"0127.0.0.1", INADDR_LOOPBACK},
+        {"000000000255.00.0.0001", 0xFF000001},
+        {"127.1", {}},                         {"127.0.1", {}},
+        {"2130706433", {}},                    {"0x7f.0.0.1", {}},
+        {"127.0.0.0x1", {}},                   {"256.0.0.1", {}},
+        {"1.2.3.256", {}},                     {"1.2.3.4.5", {}},
+        {"1.2.3.", {}},                        {".1.2.3", {}},
+        {"1..2.3", {}},                        {"1.2.3.4 ", {}},
+        {" 1.2.3.4", {}},                      {"+1.2.3.4", {}},
+        {"1.2.3.-4", {}},                      {"\xef\xbc\x91.2.3.4", {}},
+        {"localhost.", {}},                    {"localhost ", {}},
+        {"localhos", {}},                      {"example.test", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        RecordingLookup lookup(Named);
+        EXPECT_EQ(IdResolveHost(c.host, lookup), c.address.value_or(Named));
+        EXPECT_EQ(lookup.names, c.address ? std::vector<std::string>{} : std::vector<std::string>{c.host});
+        if (c.address) {
+            EXPECT_EQ(IdResolveHost(c.host), *c.address) << "through the system";
+        }
+    }
+}
+
+TEST(Resolver, AHostTheNameServiceDoesNotKnowThrows)
+{
+    RecordingLookup silent(std::nullopt);
+    EXPECT_THROW(IdResolveHost("nosuchhost.test", silent), EIdHostNotFound);
+    EXPECT_EQ(silent.names, std::vector<std::string>{"nosuchhost.test"});
+}
+
+TEST(Resolver, UnresolvableHostsThrow)
+{
+    for (const char *host : {"", "nosuchhost.invalid", "256.1.1.1.invalid", "1.2.3.4.invalid", "127.1", "0x7f.0.0.1",
+                             "2130706433", "1.2.3.4 "})
+        EXPECT_THROW(IdResolveHost(host), EIdHostNotFound) << host;
+    EXPECT_THROW(IdResolveHost(std::string("127.0.0.1\0x", 11)), EIdHostNotFound);
+}
+
+TEST(Peer, AddressesReadAsDottedDecimalHighByteFirst)
+{
+    struct Case {
+        std::uint32_t address;
+        const char *text;
+    } cases[] = {
+        {0, "0.0.0.0"},           {INADDR_LOOPBACK, "127.0.0.1"}, {0xFFFFFFFF, "255.255.255.255"},
+        {0x0A141E28, "10.20.30.40"}, {0xC0A80001, "192.168.0.1"}, {0x01000080, "1.0.0.128"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ((IdPeer{c.address, 0}.AddressText()), c.text);
+}
+
+TEST(WakeEvent, ASignalWakesTheWaitUntilResetHoweverOftenItCame)
+{
+    IdWakeEvent wake;
+    EXPECT_FALSE(readable(wake.Handle(), 0));
+    EXPECT_FALSE(wake.Reset());
+    // Enough signals to fill a socket's receive buffer where the wake-up is one.
+    for (int signals : {1, 3, 5000}) {
+        SCOPED_TRACE(signals);
+        for (int i = 0; i < signals; ++i)
+            wake.Signal();
+        EXPECT_TRUE(readable(wake.Handle(), 5000));
+        EXPECT_TRUE(wake.Reset());
+        EXPECT_FALSE(readable(wake.Handle(), 0));
+        EXPECT_FALSE(wake.Reset());
+    }
+}
+
+TEST(WakeEvent, WakesAThreadWaitingWithoutLimitAndNoStrangerDoes)
+{
+    IdWakeEvent wake;
+    // Where the wake-up is a loopback socket, a datagram from anyone else
+    // must not count as a signal.
+    sockaddr_in self{};
+    socklen_t len = sizeof self;
+    if (::getsockname(wake.Handle(), reinterpret_cast<sockaddr *>(&self), &len) == 0) {
+        LoopbackPeer stranger;
+        stranger.SendTo(ntohs(self.sin_port), "x");
+        EXPECT_FALSE(readable(wake.Handle(), 200));
+        EXPECT_FALSE(wake.Reset());
+    }
+
+    std::atomic<bool> woken = false;
+    std::thread waiter([&] {
+        woken = readable(wake.Handle(), -1);
+    });
+    wake.Signal();
+    waiter.join();
+    EXPECT_TRUE(woken);
+}
+
+TEST(Port, OutOfRangeIsRefusedNotWrapped)
+{
+    EXPECT_EQ(IdCheckPort(0), 0);
+    EXPECT_EQ(IdCheckPort(65535), 65535);
+    EXPECT_THROW(IdCheckPort(-1), EIdException);
+    EXPECT_THROW(IdCheckPort(65536), EIdException);
+    EXPECT_THROW(IdCheckPort(75535), EIdException);
+}
+
+TEST(Server, SecondServerOnTheSamePortFailsAndStaysOff)
+{
+    DirectSynchronizer sync;
+    TIdUDPServer first(sync);
+    first.DefaultPort = 0;
+    first.SetActive(true);
+    ASSERT_TRUE(first.Active());
+    int port = first.Bindings()[0]->Socket().LocalAddress().port;
+
+    TIdUDPServer second(sync);
+    second.DefaultPort = port;
+    EXPECT_THROW(second.SetActive(true), EIdCouldNotBindSocket);
+    EXPECT_FALSE(second.Active());
+
+    // A plain socket cannot take a specific address on that port either.
+    EXPECT_THROW(LoopbackPeer{static_cast<std::uint16_t>(port)}, std::runtime_error);
+}
+
+TEST(Server, PortOutsideTheRangeFailsToStart)
+{
+    DirectSynchronizer sync;
+    for (int port : {-1, 65536, 70000}) {
+        TIdUDPServer server(sync);
+        server.DefaultPort = port;
+        EXPECT_THROW(server.SetActive(true), EIdException) << port;
+        EXPECT_FALSE(server.Active());
+    }
+}
+
+TEST(Server, DeliversEachDatagramWithItsSenderAndAnswersFromTheBoundPort)
+{
+    EchoServer echo;
+    LoopbackPeer a;
+    LoopbackPeer b(0, "127.0.0.2");
+    a.SendTo(echo.Port(), "first");
+    b.SendTo(echo.Port(), std::string("z\0z", 3));
+    ASSERT_TRUE(echo.WaitFor(2));
+
+    EXPECT_EQ(echo.received[0].bytes, "first");
+    EXPECT_EQ(echo.received[0].peerIP, "127.0.0.1");
+    EXPECT_EQ(echo.received[0].peerPort, a.Port());
+    EXPECT_EQ(echo.received[1].bytes, std::string("z\0z", 3));
+    EXPECT_EQ(echo.received[1].peerIP, fromAddressOf(b));
+    EXPECT_EQ(echo.received[1].peerPort, b.Port());
+
+    auto answerA = a.Receive();
+    ASSERT_TRUE(answerA);
+    EXPECT_EQ(answerA->bytes, "first");
+    EXPECT_EQ(answerA->fromPort, echo.Port());
+    auto answerB = b.Receive();
+    ASSERT_TRUE(answerB);
+    EXPECT_EQ(answerB->bytes, std::string("z\0z", 3));
+}
+
+TEST(Server, ABindingWithoutAnAddressTakesDatagramsSentToAnyLocalAddress)
+{
+    EchoServer echo({}, "");
+    LoopbackPeer peer;
+    for (const char *to : {"127.0.0.1", "127.0.0.2"}) {
+        peer.SendTo(echo.Port(), to, to);
+        auto answer = peer.Receive();
+        ASSERT_TRUE(answer) << "nothing came back from " << to;
+        EXPECT_EQ(answer->bytes, to);
+    }
+    ASSERT_TRUE(echo.WaitFor(2));
+    EXPECT_EQ(echo.received[0].bytes, "127.0.0.1");
+    EXPECT_EQ(echo.received[1].bytes, "127.0.0.2");
+}
+
+TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)
+{
+    EchoServer echo;
+    LoopbackPeer peer;
+    peer.SendTo(echo.Port(), std::string(8193, 'x'));
+    peer.SendTo(echo.Port(), std::string(8192, 'y'));
+    peer.SendTo(echo.Port(), "");
+    ASSERT_TRUE(echo.WaitFor(2));
+
+    ASSERT_EQ(echo.received.size(), 2u);
+    EXPECT_EQ(echo.received[0].bytes, std::string(8192, 'y'));
+    EXPECT_EQ(echo.received[1].bytes, "");
+}
+
+TEST(Server, AHandlerThatThrowsCostsOnlyItsOwnDatagram)
+{
+    EchoServer echo([] { throw std::runtime_error("handler failed"); });
+    LoopbackPeer peer;
+    peer.SendTo(echo.Port(), "one");
+    peer.SendTo(echo.Port(), "two");
+    ASSERT_TRUE(echo.WaitFor(2));
+    EXPECT_EQ(echo.received[1].bytes, "two");
+}
+
+TEST(Server, ABurstIsHandledOneDatagramAtATimeInOrderEachWithItsOwnSender)
+{
+    QueuedServer server;
+    LoopbackPeer a, b;
+    a.SendTo(server.Port(), "first");
+    // While that one waits for the window thread, the burst gathers in the
+    // socket and goes over in one hand-off.
+    ASSERT_TRUE(server.HandOffWaiting());
+    a.SendTo(server.Port(), "one");
+    b.SendTo(server.Port(), "two");
+    a.SendTo(server.Port(), std::string(8193, 'x'));
+    b.SendTo(server.Port(), "three");
+    a.SendTo(server.Port(), "");
+    b.SendTo(server.Port(), "four");
+    ASSERT_TRUE(server.HandleUntil(6));
+
+    struct Expected {
+        std::string bytes;
+        std::uint16_t from;
+    } expected[] = {{"first", a.Port()}, {"one", a.Port()}, {"two", b.Port()},
+                    {"three", b.Port()}, {"", a.Port()},    {"four", b.Port()}};
+    ASSERT_EQ(server.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto &got = server.records[i];
+        EXPECT_EQ(got.bytes, expected[i].bytes);
+        EXPECT_EQ(got.size, expected[i].bytes.size());
+        EXPECT_EQ(got.position, 0u);
+        EXPECT_EQ(got.peerPort, expected[i].from);
+        EXPECT_EQ(got.thread, std::this_thread::get_id());
+    }
+}
+
+TEST(Server, SwitchingOffWithABatchPendingNeitherHangsNorRunsIt)
+{
+    QueuedServer server;
+    LoopbackPeer peer;
+    for (const char *text : {"one", "two", "three"})
+        peer.SendTo(server.Port(), text);
+    ASSERT_TRUE(server.HandOffWaiting());
+    server.server.SetActive(false);
+    EXPECT_FALSE(server.server.Active());
+    server.queue.RunPending();
+    EXPECT_TRUE(server.records.empty());
+}
+
+TEST(Server, SwitchingOffReleasesThePort)
+{
+    DirectSynchronizer sync;
+    TIdUDPServer server(sync);
+    server.DefaultPort = 0;
+    server.SetActive(true);
+    int port = server.Bindings()[0]->Socket().LocalAddress().port;
+    server.SetActive(false);
+    EXPECT_FALSE(server.Active());
+    EXPECT_NO_THROW(LoopbackPeer{static_cast<std::uint16_t>(port)});
+}
+
+TEST(Client, EverySendLeavesFromOneSystemGivenPort)
+{
+    LoopbackPeer peer;
+    TIdUDPClient client;
+    client.Host = "LOCALHOST";
+    client.Port = peer.Port();
+    EXPECT_FALSE(client.HandleAllocated());
+
+    std::vector<std::uint16_t> ports;
+    for (const std::string payload : {"a", "", "\xbc\xdb\xbd\xc5"}) {
+        client.Send(payload);
+        auto got = peer.Receive();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, payload);
+        ports.push_back(got->fromPort);
+    }
+    EXPECT_NE(ports[0], 0);
+    EXPECT_EQ(ports[0], ports[1]);
+    EXPECT_EQ(ports[1], ports[2]);
+    EXPECT_EQ(client.LocalAddress().port, ports[0]);
+}
+
+TEST(Client, ReceiveReturnsTheFirstDatagramWhoeverSentItOrEmptyAfterTheTimeout)
+{
+    LoopbackPeer target, stranger;
+    TIdUDPClient client;
+    std::uint16_t clientPort = sendOnce(client, target);
+
+    EXPECT_EQ(client.ReceiveString(20), "");
+
+    stranger.SendTo(clientPort, "from a stranger");
+    target.SendTo(clientPort, "from the target");
+    EXPECT_EQ(client.ReceiveString(100), "from a stranger");
+    EXPECT_EQ(client.ReceiveString(100), "from the target");
+}
+
+TEST(Client, OversizedReplyThrowsAndTheNextReceiveWorks)
+{
+    LoopbackPeer target;
+    TIdUDPClient client;
+    std::uint16_t clientPort = sendOnce(client, target);
+
+    target.SendTo(clientPort, std::string(8193, 'r'));
+    target.SendTo(clientPort, std::string(8192, 's'));
+    EXPECT_THROW(client.ReceiveString(100), EIdPacketTooLarge);
+    EXPECT_EQ(client.ReceiveString(100), std::string(8192, 's'));
+}
+
+// The client's wait can keep the window thread's hand-offs going: here the
+// only way an answer can come is through work handed over during the wait.
+TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
+{
+    struct QueueHook : IdWaitHook {
+        explicit QueueHook(HandOffQueue &queue) : queue(queue) {}
+        IdNativeSocket Handle() const override { return queue.Handle(); }
+        void Service() override { queue.RunPending(); }
+        HandOffQueue &queue;
+    };
+    HandOffQueue queue;
+    QueueHook hook(queue);
+    LoopbackPeer target;
+    TIdUDPClient client;
+    const std::uint16_t clientPort = sendOnce(client, target);
+
+    std::stop_source stop;
+    auto listener = std::async(std::launch::async, [&] {
+        auto handOff = queue.Queue([&] { target.SendTo(clientPort, "answered from a hand-off"); });
+        return queue.Await(*handOff, stop.get_token());
+    });
+    EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");
+    stop.request_stop();  // lets the listener go should the wait have failed
+    ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(listener.get());
+}
+
+TEST(Client, AHookThatAlwaysHasWorkDoesNotStretchTheWait)
+{
+    // Stands for hand-offs arriving without a pause: its handle stays
+    // readable however often it is serviced (for ten seconds, so that a wait
+    // that ignores its limit still ends and the test can report it).
+    struct BusyHook : IdWaitHook {
+        BusyHook() { wake.Signal(); }
+        IdNativeSocket Handle() const override { return wake.Handle(); }
+        void Service() override
+        {
+            ++serviced;
+            if (std::chrono::steady_clock::now() > givesUp)
+                wake.Reset();
+        }
+        IdWakeEvent wake;
+        std::atomic<int> serviced = 0;
+        const std::chrono::steady_clock::time_point givesUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    };
+    BusyHook hook;
+    LoopbackPeer target;
+    TIdUDPClient client;
+    sendOnce(client, target);
+    auto wait = std::async(std::launch::async, [&] { return client.ReceiveString(50, &hook); });
+    ASSERT_EQ(wait.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the wait did not end";
+    EXPECT_EQ(wait.get(), "");
+    EXPECT_GT(hook.serviced, 0);
+}
+
+TEST(Client, SendFailuresThrow)
+{
+    TIdUDPClient client;
+    client.Host = "nosuchhost.invalid";
+    client.Port = 9;
+    EXPECT_THROW(client.Send("x"), EIdHostNotFound);
+
+    client.Host = "127.0.0.1";
+    for (int port : {-1, 65536}) {
+        client.Port = port;
+        EXPECT_THROW(client.Send("x"), EIdException) << port;
+    }
+
+    client.Port = 9;
+    EXPECT_THROW(client.Send(std::string(70000, 'x')), EIdSocketError);
+    // A send that failed leaves nothing behind for the next receive.
+    EXPECT_EQ(client.ReceiveString(20), "");
+}
