@@ -1,9 +1,10 @@
 #pragma once
 
-#include "../core/exchange/TextBox.h"
-#include "MemoText.h"
 #include "PacedMemo.h"
 
+#include "../core/exchange/TextBox.h"
+
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 // A window text box as the exchange steps' text box. It finds the box's
@@ -11,9 +12,20 @@
 class MemoBox : public TextBox {
 public:
     explicit MemoBox(QPlainTextEdit &memo) : paced_(PacedMemo::Of(memo)) {}
-    std::u16string Text() const override { return paced_.Text().toStdU16String(); }
-    void SetText(const std::u16string &text) override { SetMemoText(paced_, text); }
+    std::u16string Text() const override { return paced_.Text(); }
+    void SetText(const std::u16string &text) override { paced_.SetText(text); }
 
 private:
     PacedMemo &paced_;
+};
+
+// A single-line field as the creation step reads it.
+class LineEditBox : public TextBox {
+public:
+    explicit LineEditBox(QLineEdit &edit) : edit_(edit) {}
+    std::u16string Text() const override { return edit_.text().toStdU16String(); }
+    void SetText(const std::u16string &text) override { edit_.setText(QString::fromStdU16String(text)); }
+
+private:
+    QLineEdit &edit_;
 };

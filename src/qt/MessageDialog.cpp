@@ -1,5 +1,7 @@
 #include "MessageDialog.h"
 
+#include "../core/form/MessageBoxLayout.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,9 +15,6 @@
 
 namespace {
 
-// Wide enough for a short message on one line, as a stock message box
-// would keep it; longer lines wrap.
-constexpr int PreferredTextWidth = 500;
 // Room for a window manager's frame before it has framed the box.
 const QMargins AssumedFrame(8, 32, 8, 8);
 
@@ -88,29 +87,28 @@ MessageDialog::MessageDialog(const QString &title, const QString &text)
 void MessageDialog::fit(const QString &text)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-    QMargins frame = frameEstimate();
-    QMargins margins = layout()->contentsMargins();
-    int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    const QMargins frame = frameEstimate();
+    const QMargins margins = layout()->contentsMargins();
 
-    // Everything around the text: frame, margins, and room for a scroll bar.
-    int around = frame.left() + frame.right() + margins.left() + margins.right() + scrollBar;
-    // A line keeps the blank it broke at, invisible but measured.
-    around += text_->fontMetrics().horizontalAdvance(QLatin1Char(' '));
-    int textWidth = qMax(1, qMin(PreferredTextWidth, area.width() - around));
-    text_->setText(wrapped(text, text_->font(), textWidth));
+    MessageBoxLayout::Room room;
+    room.workArea = {area.left(), area.top(), area.width(), area.height()};
+    room.frame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
+    room.contents = {margins.left(), margins.top(), margins.right(), margins.bottom()};
+    room.spacing = layout()->spacing();
+    room.buttonRowHeight = layout()->itemAt(1)->sizeHint().height();
+    room.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    room.blankWidth = text_->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+
+    text_->setText(wrapped(text, text_->font(), MessageBoxLayout::WrapWidth(room)));
     text_->adjustSize();
-
-    QSize buttons = layout()->itemAt(1)->sizeHint();
-    int chrome = frame.top() + frame.bottom() + margins.top() + margins.bottom() + layout()->spacing()
-                 + buttons.height();
-    int viewHeight = qMax(1, qMin(text_->height(), area.height() - chrome));
-    bool scrolls = viewHeight < text_->height();
-    scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    scroll_->setFixedSize(text_->width() + (scrolls ? scrollBar : 0), viewHeight);
+    const MessageBoxLayout::View view = MessageBoxLayout::TextView(room, text_->width(), text_->height());
+    scroll_->setVerticalScrollBarPolicy(view.scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll_->setFixedSize(view.width, view.height);
     adjustSize();
 
-    // Centred, frame included.
-    QSize outer = size().grownBy(frame);
-    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    const QSize outer = size().grownBy(frame);
+    int left = 0, top = 0;
+    MessageBoxLayout::Centre(room.workArea, outer.width(), outer.height(), left, top);
+    move(left, top);
 }

@@ -3,8 +3,11 @@
 #include "MessageDialog.h"
 #include "TApplication.h"
 
+#include "../core/form/MessageBoxLayout.h"
+
 void ModalMessageBox::Show(const std::u16string &text)
 {
-    MessageDialog box(TApplication::Title(), QString::fromStdU16String(text.substr(0, text.find(u'\0'))));
+    const std::u16string_view shown = MessageBoxLayout::Shown(text);
+    MessageDialog box(TApplication::Title(), QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
     box.exec();
 }

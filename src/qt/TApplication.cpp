@@ -49,9 +49,9 @@ void TApplication::ShowException(const std::exception &error)
     box.exec();
 }
 
-void TApplication::ProcessMessages(QEventLoop::ProcessEventsFlags flags)
+void TApplication::ProcessMessages(bool withInput)
 {
-    processEvents(flags);
+    processEvents(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -29,8 +29,9 @@ public:
     // when its last character sorts after '.'.
     static void ShowException(const std::exception &error);
 
-    // One pass over all pending events and hand-offs.
-    static void ProcessMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // One pass over all pending events and hand-offs; with `withInput` off,
+    // keyboard and mouse input stays queued.
+    static void ProcessMessages(bool withInput = true);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -1,13 +1,6 @@
 #include "UiSynchronizer.h"
 
-UiSynchronizer::UiSynchronizer() : notifier_(queue_.Handle(), QSocketNotifier::Read)
+UiSynchronizer::UiSynchronizer() : notifier_(Handle(), QSocketNotifier::Read)
 {
-    connect(&notifier_, &QSocketNotifier::activated, this, &UiSynchronizer::RunPending);
-}
-
-void UiSynchronizer::Service()
-{
-    ++blockingWaits_;
-    queue_.RunPending();
-    --blockingWaits_;
+    connect(&notifier_, &QSocketNotifier::activated, this, [this] { RunPending(); });
 }

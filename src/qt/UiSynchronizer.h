@@ -1,33 +1,19 @@
 #pragma once
 
-#include "../core/form/HandOffQueue.h"
+#include "../core/form/WindowHandOff.h"
 
 #include <QObject>
 #include <QSocketNotifier>
 
-// Hands work from other threads to the window thread. The window thread runs
-// it whenever it processes events (its loop, modal boxes, explicit passes)
-// and, through the wait hook, from inside a blocking wait of its own.
-class UiSynchronizer : public QObject, public IdSynchronizer, public IdWaitHook {
+// The window's hand-off on Qt: the event loop watches the queue's handle, so
+// every loop of the window thread runs the work (its own, a modal box's, an
+// explicit event pass).
+class UiSynchronizer : public QObject, public WindowHandOff {
     Q_OBJECT
 public:
     // Must be created on the window thread.
     UiSynchronizer();
 
-    std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override { return queue_.Queue(std::move(work)); }
-    bool Await(IdHandOff &handOff, std::stop_token stop) override { return queue_.Await(handOff, stop); }
-
-    IdNativeSocket Handle() const override { return queue_.Handle(); }
-    void Service() override;
-
-    // True while work runs from inside a blocking wait, where the window's own
-    // input must stay queued.
-    bool InBlockingWait() const { return blockingWaits_ > 0; }
-
-    void RunPending() { queue_.RunPending(); }
-
 private:
-    HandOffQueue queue_;
     QSocketNotifier notifier_;
-    int blockingWaits_ = 0;
 };

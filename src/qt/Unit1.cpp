@@ -1,28 +1,20 @@
 #include "Unit1.h"
 
+#include "DesignedFont.h"
+#include "FormPlacement.h"
 #include "MemoBox.h"
+#include "RuleAccessibility.h"
+#include "TApplication.h"
 #include "ui_Unit1.h"
 
 #include "../core/exchange/UdpBindingPeer.h"
 #include "../core/exchange/UdpClientEndpoint.h"
-#include "../core/exchange/WireText.h"
-#include "DesignedFont.h"
-#include "FormPlacement.h"
-#include "RuleAccessibility.h"
-#include "TApplication.h"
-#include "../core/form/StrToIntDef.h"
-
-namespace {
-
-constexpr int DefaultPort = 9999;
-const QSize DesignedOuterSize(224, 446);
-
-} // namespace
+#include "../core/form/FormStartup.h"
 
 TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
       boxes_(boxes ? *boxes : screenBoxes_),
-      events_(synchronizer_),
+      events_(&TApplication::ProcessMessages, synchronizer_),
       sendAndAwait_(events_, boxes_),
       receiveAndAnswer_(events_),
       ui(std::make_unique<Ui::TForm1>()),
@@ -30,10 +22,12 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
 {
     InstallRuleAccessibility();
     ui->setupUi(this);
+    // The form gives the window's outer size as its own geometry.
+    const QSize designedOuterSize = size();
     shown_ = std::make_unique<MemoBox>(*ui->Memo2);
     response_ = std::make_unique<MemoBox>(*ui->Memo3);
     UseDesignedPixelFont(*this);
-    new FormPlacement(this, DesignedOuterSize);
+    new FormPlacement(this, designedOuterSize);
     ui->Memo1->setFocus();
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
     IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
@@ -64,14 +58,8 @@ void TForm1::releaseControls()
 
 void TForm1::FormCreate(QObject *)
 {
-    IdUDPClient1.Host = WireText::Encode(ui->Edit1->text().toStdU16String());
-    IdUDPClient1.Port = StrToIntDef(ui->Edit2->text().toStdU16String(), DefaultPort);
-    IdUDPServer1.DefaultPort = StrToIntDef(ui->Edit3->text().toStdU16String(), DefaultPort);
-    try {
-        IdUDPServer1.SetActive(true);
-    } catch (...) {
-        boxes_.Show(u"서버 실행 오류");
-    }
+    FormStartup::Run(LineEditBox(*ui->Edit1), LineEditBox(*ui->Edit2), LineEditBox(*ui->Edit3), IdUDPClient1,
+                     IdUDPServer1, boxes_);
 }
 
 void TForm1::Button1Click(QObject *)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FormEventPass.h"
+#include "ModalMessageBox.h"
+#include "UiSynchronizer.h"
 
 #include "../core/exchange/ReceiveAndAnswer.h"
 #include "../core/exchange/SendAndAwait.h"
-#include "ModalMessageBox.h"
-#include "UiSynchronizer.h"
+#include "../core/form/FormEventPass.h"
 #include "../core/udp/IdUDPClient.h"
 #include "../core/udp/IdUDPServer.h"
 

@@ -36,27 +36,18 @@ UiSynchronizer::~UiSynchronizer()
     DestroyWindow(window_);
 }
 
-std::shared_ptr<IdHandOff> UiSynchronizer::Queue(std::function<void()> work)
+void UiSynchronizer::WorkQueued()
 {
-    std::shared_ptr<IdHandOff> handOff = queue_.Queue(std::move(work));
     // One message wakes the window thread for everything queued until it
-    // runs; a hand-off queued after that posts again.
+    // runs; work queued after that posts again.
     if (!posted_.exchange(true) && !PostMessageW(window_, HandOffMessage, 0, 0))
         posted_.store(false);  // a full message queue: the next hand-off tries again
-    return handOff;
-}
-
-void UiSynchronizer::Service()
-{
-    ++blockingWaits_;
-    queue_.RunPending();
-    --blockingWaits_;
 }
 
 void UiSynchronizer::RunPending()
 {
     posted_.store(false);
-    queue_.RunPending();
+    WindowHandOff::RunPending();
 }
 
 LRESULT CALLBACK UiSynchronizer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,23 +1,22 @@
 #include "Unit1.h"
 
+#include "EditBox.h"
+#include "TApplication.h"
 #include "Unit1Layout.h"
 
 #include "../core/exchange/UdpBindingPeer.h"
 #include "../core/exchange/UdpClientEndpoint.h"
-#include "../core/exchange/WireText.h"
-#include "../core/form/StrToIntDef.h"
-#include "EditBox.h"
+#include "../core/form/FormStartup.h"
 
 namespace {
 
-constexpr int DefaultPort = 9999;
 // Every edit box and text box of the form asks for the Korean input method.
 constexpr wchar_t ImeName[] = L"\uD55C\uAD6D\uC5B4 \uC785\uB825 \uC2DC\uC2A4\uD15C (IME 2000)";
 
 } // namespace
 
 TForm1::TForm1()
-    : events_(synchronizer_),
+    : events_(&TApplication::ProcessMessages, synchronizer_),
       sendAndAwait_(events_, boxes_),
       receiveAndAnswer_(events_),
       ime_(ImeName, layouts_),
@@ -47,14 +46,8 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate(TForm1 *)
 {
-    IdUDPClient1.Host = WireText::Encode(EditBox(window_.Control("Edit1")).Text());
-    IdUDPClient1.Port = StrToIntDef(EditBox(window_.Control("Edit2")).Text(), DefaultPort);
-    IdUDPServer1.DefaultPort = StrToIntDef(EditBox(window_.Control("Edit3")).Text(), DefaultPort);
-    try {
-        IdUDPServer1.SetActive(true);
-    } catch (...) {
-        boxes_.Show(u"서버 실행 오류");
-    }
+    FormStartup::Run(EditBox(window_.Control("Edit1")), EditBox(window_.Control("Edit2")),
+                     EditBox(window_.Control("Edit3")), IdUDPClient1, IdUDPServer1, boxes_);
 }
 
 void TForm1::Button1Click(HWND)

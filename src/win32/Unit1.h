@@ -1,14 +1,14 @@
 #pragma once
 
-#include "FormEventPass.h"
-
-#include "../core/exchange/ReceiveAndAnswer.h"
-#include "../core/exchange/SendAndAwait.h"
 #include "ControlIme.h"
 #include "FormWindow.h"
 #include "KeyboardLayouts.h"
 #include "ModalMessageBox.h"
 #include "UiSynchronizer.h"
+
+#include "../core/exchange/ReceiveAndAnswer.h"
+#include "../core/exchange/SendAndAwait.h"
+#include "../core/form/FormEventPass.h"
 #include "../core/udp/IdUDPClient.h"
 #include "../core/udp/IdUDPServer.h"
 

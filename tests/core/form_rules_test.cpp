@@ -1,8 +1,16 @@
-// The toolkit's own rules, which any window toolkit shares.
+// The rules of the form that both windows share.
 #include "../../src/core/form/ApplicationText.h"
+#include "../../src/core/form/FormEventPass.h"
+#include "../../src/core/form/FormStartup.h"
 #include "../../src/core/form/HandOffQueue.h"
 #include "../../src/core/form/LineBreaks.h"
+#include "../../src/core/form/MessageBoxLayout.h"
+#include "../../src/core/form/PacedText.h"
 #include "../../src/core/form/StrToIntDef.h"
+#include "../../src/core/form/WindowHandOff.h"
+#include "../../src/core/udp/IdUDPClient.h"
+#include "../../src/core/udp/IdUDPServer.h"
+#include "../support/Fakes.h"
 #include "../support/Readable.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +182,277 @@ TEST(HandOffQueue, AStopThatComesWhileTheWorkRunsWaitsForItToFinish)
     queue.RunPending();
     ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(caller.get());
+}
+
+namespace {
+
+// A fixed clock the test moves by hand.
+struct ManualClock {
+    PacedText::Clock::time_point now{std::chrono::seconds(1000)};
+    void Advance(std::chrono::milliseconds by) { now += by; }
+};
+
+// A widget that records what it was given and when its timer was asked for.
+class RecordingSurface : public PacedText::Surface {
+public:
+    std::u16string Shown() const override
+    {
+        ++reads;
+        return widget;
+    }
+    void Show(const std::u16string &crlf) override { shows.push_back(widget = crlf); }
+    void StartFrameTimer(std::chrono::milliseconds delay) override { timers.push_back(delay); }
+
+    std::u16string widget;
+    std::vector<std::u16string> shows;
+    std::vector<std::chrono::milliseconds> timers;
+    mutable int reads = 0;
+};
+
+constexpr std::chrono::milliseconds Frame{16};
+
+} // namespace
+
+TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
+{
+    ManualClock clock;
+    RecordingSurface surface;
+    PacedText paced(surface, Frame, [&] { return clock.now; });
+
+    // The first replacement goes in at once.
+    paced.SetText(u"one\n");
+    EXPECT_EQ(surface.shows, (std::vector<std::u16string>{u"one\r\n"}));
+    EXPECT_TRUE(surface.timers.empty());
+
+    // Within the frame: kept, read back at once, one timer for the rest of the frame.
+    clock.Advance(std::chrono::milliseconds(5));
+    paced.SetText(u"two\r");
+    clock.Advance(std::chrono::milliseconds(5));
+    paced.SetText(u"three");
+    EXPECT_EQ(paced.Text(), u"three");
+    EXPECT_TRUE(paced.HasPending());
+    EXPECT_EQ(surface.shows.size(), 1u);
+    EXPECT_EQ(surface.timers, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(11)}));
+
+    // At the frame only the latest goes in.
+    clock.Advance(std::chrono::milliseconds(11));
+    paced.FrameDue();
+    EXPECT_FALSE(paced.HasPending());
+    EXPECT_EQ(surface.shows, (std::vector<std::u16string>{u"one\r\n", u"three"}));
+
+    // A frame or more after the last one shown, a replacement goes in at once again.
+    clock.Advance(Frame);
+    paced.SetText(u"four");
+    EXPECT_EQ(surface.shows.back(), u"four");
+    EXPECT_EQ(surface.timers.size(), 1u);
+
+    // A timer that finds nothing waiting shows nothing.
+    paced.FrameDue();
+    EXPECT_EQ(surface.shows.size(), 3u);
+}
+
+TEST(PacedText, TheSameTextInAnyLineBreakFormChangesNothing)
+{
+    ManualClock clock;
+    RecordingSurface surface;
+    PacedText paced(surface, Frame, [&] { return clock.now; });
+    paced.SetText(u"eins\r\nzwei\r\n");
+    ASSERT_EQ(surface.shows.size(), 1u);
+    for (std::u16string_view same : {u"eins\r\nzwei\r\n", u"eins\nzwei\n", u"eins\rzwei\r"}) {
+        clock.Advance(Frame);
+        paced.SetText(same);
+    }
+    EXPECT_EQ(surface.shows.size(), 1u);
+
+    // Nor while a replacement waits: the same text as the pending one is no new one.
+    clock.Advance(Frame);
+    paced.SetText(u"drei");
+    clock.Advance(std::chrono::milliseconds(1));
+    paced.SetText(u"vier");
+    paced.SetText(u"vier\n");
+    paced.SetText(u"vier\n");
+    EXPECT_EQ(paced.Text(), u"vier\r\n");
+    EXPECT_EQ(surface.shows.size(), 2u);
+    EXPECT_EQ(surface.timers.size(), 1u);
+    paced.FrameDue();
+    EXPECT_EQ(surface.shows.back(), u"vier\r\n");
+}
+
+TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
+{
+    ManualClock clock;
+    RecordingSurface surface;
+    surface.widget = u"typed\r\n";
+    PacedText paced(surface, Frame, [&] { return clock.now; });
+    EXPECT_EQ(paced.Text(), u"typed\r\n");
+    EXPECT_EQ(paced.Text(), u"typed\r\n");
+    EXPECT_EQ(surface.reads, 1);
+
+    // The user edits the box.
+    surface.widget = u"typed more";
+    paced.ShownChanged();
+    EXPECT_EQ(paced.Text(), u"typed more");
+    EXPECT_EQ(surface.reads, 2);
+}
+
+TEST(PacedText, TheFrameFollowsTheScreensRefreshRate)
+{
+    EXPECT_EQ(PacedText::FrameOf(60), std::chrono::milliseconds(17));
+    EXPECT_EQ(PacedText::FrameOf(144), std::chrono::milliseconds(7));
+    EXPECT_EQ(PacedText::FrameOf(1000), std::chrono::milliseconds(4));
+    EXPECT_EQ(PacedText::FrameOf(10), std::chrono::milliseconds(50));
+    EXPECT_EQ(PacedText::FrameOf(0), std::chrono::milliseconds(16));
+    EXPECT_EQ(PacedText::FrameOf(-1), std::chrono::milliseconds(16));
+}
+
+TEST(MessageBoxLayout, TheTextWrapsAndScrollsWithinTheWorkAreaAndTheBoxIsCentred)
+{
+    MessageBoxLayout::Room room;
+    room.workArea = {0, 24, 1024, 744};
+    room.frame = {4, 30, 4, 4};
+    room.contents = {11, 11, 11, 11};
+    room.spacing = 6;
+    room.buttonRowHeight = 30;
+    room.scrollBarWidth = 15;
+    room.blankWidth = 7;
+
+    // A wide screen keeps a message on one line up to the preferred width.
+    EXPECT_EQ(MessageBoxLayout::WrapWidth(room), MessageBoxLayout::PreferredTextWidth);
+    // A narrow one wraps it within the work area, frame, margins and scroll bar included.
+    MessageBoxLayout::Room narrow = room;
+    narrow.workArea.width = 320;
+    EXPECT_EQ(MessageBoxLayout::WrapWidth(narrow), 320 - (4 + 4 + 11 + 11 + 15 + 7));
+    narrow.workArea.width = 10;
+    EXPECT_EQ(MessageBoxLayout::WrapWidth(narrow), 1);
+
+    // The text view is as tall as the text while it fits, and scrolls beside a bar once it does not.
+    const int room_for_text = 744 - (30 + 4 + 11 + 11 + 6 + 30);
+    auto fits = MessageBoxLayout::TextView(room, 300, room_for_text);
+    EXPECT_FALSE(fits.scrolls);
+    EXPECT_EQ(fits.height, room_for_text);
+    EXPECT_EQ(fits.width, 300);
+    auto tall = MessageBoxLayout::TextView(room, 300, room_for_text + 1);
+    EXPECT_TRUE(tall.scrolls);
+    EXPECT_EQ(tall.height, room_for_text);
+    EXPECT_EQ(tall.width, 300 + 15);
+
+    int left = 0, top = 0;
+    MessageBoxLayout::Centre(room.workArea, 200, 100, left, top);
+    EXPECT_EQ(left, 412);
+    EXPECT_EQ(top, 24 + 322);
+}
+
+TEST(MessageBoxLayout, ABoxShowsItsTextUpToTheFirstZero)
+{
+    EXPECT_EQ(MessageBoxLayout::Shown(std::u16string_view(u"보임\0숨김", 5)), u"보임");
+    EXPECT_EQ(MessageBoxLayout::Shown(u"all of it"), u"all of it");
+    EXPECT_EQ(MessageBoxLayout::Shown(std::u16string_view(u"\0x", 2)), u"");
+}
+
+namespace {
+
+// Records the toolkit passes the event pass asks for.
+std::vector<bool> passes;
+void recordPass(bool withInput)
+{
+    passes.push_back(withInput);
+}
+
+} // namespace
+
+TEST(WindowHandOff, WorkServicedFromABlockingWaitRunsWithInputHeldBack)
+{
+    WindowHandOff handOff;
+    FormEventPass events(&recordPass, handOff);
+    passes.clear();
+    events.ProcessMessages();
+
+    bool inWait = false;
+    std::stop_source stop;
+    auto caller = std::async(std::launch::async, [&] {
+        auto work = handOff.Queue([&] {
+            inWait = handOff.InBlockingWait();
+            events.ProcessMessages();
+        });
+        return handOff.Await(*work, stop.get_token());
+    });
+    ASSERT_TRUE(readable(handOff.Handle(), 5000));
+    handOff.Service();
+    ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(caller.get());
+    EXPECT_TRUE(inWait);
+    EXPECT_FALSE(handOff.InBlockingWait());
+    // Outside the wait the pass takes input; inside it holds input back.
+    EXPECT_EQ(passes, (std::vector<bool>{true, false}));
+}
+
+namespace {
+
+struct StartupCase {
+    const char16_t *edit1, *edit2, *edit3;
+    const char *host;
+    int clientPort, serverPort;
+};
+
+} // namespace
+
+TEST(FormStartup, EachFieldFeedsItsOwnEndpointAndAPortTextThatIsNoIntegerIs9999)
+{
+    const StartupCase cases[] = {
+        {u"127.0.0.1", u"abc", u"0", "127.0.0.1", 9999, 0},
+        {u" nosuchhost ", u"1234", u"0", " nosuchhost ", 1234, 0},
+        {u"LOCALHOST", u"9999", u"$0", "LOCALHOST", 9999, 0},
+        {u"10.0.0.1", u"12a", u"0x0", "10.0.0.1", 9999, 0},
+        {u"", u" 80", u"+0", "", 80, 0},
+        {u"대상", u"", u"-0", "\xb4\xeb\xbb\xf3", 9999, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.edit1)));
+        HandOffQueue queue;
+        TIdUDPClient client;
+        TIdUDPServer server(queue);
+        RecordingNotice notice;
+        FormStartup::Run(RecordingTextBox(c.edit1), RecordingTextBox(c.edit2), RecordingTextBox(c.edit3), client,
+                         server, notice);
+        EXPECT_EQ(client.Host, c.host);
+        EXPECT_EQ(client.Port, c.clientPort);
+        EXPECT_EQ(server.DefaultPort, c.serverPort);
+        EXPECT_TRUE(server.Active());
+        EXPECT_TRUE(notice.shown.empty());
+    }
+
+    // A server port text that is no integer is 9999 too. The server is kept
+    // from taking that fixed port here: its one binding names no real address.
+    HandOffQueue queue;
+    TIdUDPClient client;
+    TIdUDPServer server(queue);
+    auto nowhere = std::make_unique<TIdSocketHandle>();
+    nowhere->IP = "nowhere.invalid";
+    server.Bindings().push_back(std::move(nowhere));
+    RecordingNotice notice;
+    FormStartup::Run(RecordingTextBox(u"x"), RecordingTextBox(u"1"), RecordingTextBox(u"12a"), client, server, notice);
+    EXPECT_EQ(server.DefaultPort, 9999);
+    EXPECT_FALSE(server.Active());
+}
+
+TEST(FormStartup, AServerThatCannotStartIsToldOnceAndStaysOff)
+{
+    // Someone else holds the port on every address.
+    HandOffQueue queue;
+    TIdUDPServer holder(queue);
+    holder.DefaultPort = 0;
+    holder.SetActive(true);
+    const int taken = holder.Bindings()[0]->Socket().LocalAddress().port;
+
+    TIdUDPClient client;
+    TIdUDPServer server(queue);
+    RecordingNotice notice;
+    const std::string port = std::to_string(taken);
+    FormStartup::Run(RecordingTextBox(u"127.0.0.1"), RecordingTextBox(u"9999"),
+                     RecordingTextBox(std::u16string(port.begin(), port.end())), client, server, notice);
+    EXPECT_FALSE(server.Active());
+    EXPECT_EQ(notice.shown, (std::vector<std::u16string>{u"서버 실행 오류"}));
+    // The client half is set up all the same.
+    EXPECT_EQ(client.Host, "127.0.0.1");
+    EXPECT_EQ(client.Port, 9999);
 }

@@ -309,21 +309,6 @@ TEST(UiSynchronizer, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     EXPECT_FALSE(ran);
 }
 
-TEST(UiSynchronizer, ServiceRunsPendingWorkAsPartOfABlockingWait)
-{
-    UiSynchronizer sync;
-    bool inWait = false;
-    std::stop_source stop;
-    auto caller = std::async(std::launch::async,
-                             [&] { return synchronize(sync, [&] { inWait = sync.InBlockingWait(); }, stop.get_token()); });
-    pollfd p{sync.Handle(), POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 5000), 1);
-    sync.Service();
-    EXPECT_TRUE(caller.get());
-    EXPECT_TRUE(inWait);
-    EXPECT_FALSE(sync.InBlockingWait());
-}
-
 TEST(MemoText, ABurstOfReplacementsReadsBackTheLatestAtOnceAndShowsItWithinFrames)
 {
     QPlainTextEdit memo;

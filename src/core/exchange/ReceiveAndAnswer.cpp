@@ -4,6 +4,7 @@
 #include "EventPass.h"
 #include "TextBox.h"
 #include "WireText.h"
+#include "ZeroTerminated.h"
 
 ReceiveAndAnswer::ReceiveAndAnswer(EventPass &events) : events_(events)
 {
@@ -14,7 +15,7 @@ void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const Text
 {
     if (datagram.size() < MinimumLength)
         return;
-    shown.SetText(WireText::Decode(datagram.substr(0, datagram.find('\0'))));
+    shown.SetText(WireText::Decode(UpToFirstZero(datagram)));
     sender.Answer(WireText::Encode(response.Text()));
     events_.ProcessMessages();
 }

@@ -1,0 +1,66 @@
+#include "PacedText.h"
+
+#include "LineBreaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+PacedText::PacedText(Surface &surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now)
+    : surface_(surface), frame_(frame), now_(std::move(now))
+{
+}
+
+const std::u16string &PacedText::Text() const
+{
+    if (hasPending_)
+        return pending_;
+    if (shownStale_) {
+        shown_ = surface_.Shown();
+        shownStale_ = false;
+    }
+    return shown_;
+}
+
+void PacedText::SetText(std::u16string_view text)
+{
+    std::u16string crlf = NormalizeLineBreaks(text);
+    if (crlf == Text())
+        return;
+    const auto sinceShown = now_() - lastShown_;
+    if (!timerArmed_ && (!everShown_ || sinceShown >= frame_)) {
+        put(std::move(crlf));
+        return;
+    }
+    pending_ = std::move(crlf);
+    hasPending_ = true;
+    if (!timerArmed_) {
+        timerArmed_ = true;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(frame_ - sinceShown);
+        surface_.StartFrameTimer(std::max(left, std::chrono::milliseconds(0)));
+    }
+}
+
+void PacedText::FrameDue()
+{
+    timerArmed_ = false;
+    if (!hasPending_)
+        return;
+    hasPending_ = false;
+    put(std::exchange(pending_, std::u16string()));
+}
+
+void PacedText::put(std::u16string crlf)
+{
+    lastShown_ = now_();
+    everShown_ = true;
+    surface_.Show(crlf);
+    shownStale_ = true;
+}
+
+std::chrono::milliseconds PacedText::FrameOf(double hz)
+{
+    if (!(hz > 0))
+        return std::chrono::milliseconds(16);
+    return std::chrono::milliseconds(std::clamp(static_cast<int>(std::ceil(1000.0 / hz)), 4, 50));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A text box whose whole text is replaced again and again (Memo2, once per
+// datagram), shown at most once per frame of the screen with the latest text
+// winning. A replacement that comes a frame or more after the last one shown
+// goes into the widget at once; one that comes sooner is kept and goes in
+// when that frame has passed, so a burst of replacements costs one layout
+// and one repaint per frame instead of one each. What is read back is always
+// the latest replacement. The widget's own text is read again only after it
+// changed, so a box read once per datagram costs no copy of its whole text
+// each time.
+class PacedText {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The toolkit's side: the text widget and a one-shot timer.
+    class Surface {
+    public:
+        virtual ~Surface() = default;
+        // The widget's whole text, lines joined with CR LF.
+        virtual std::u16string Shown() const = 0;
+        // Puts `crlf` (every line break CR LF) into the widget.
+        virtual void Show(const std::u16string &crlf) = 0;
+        // Calls FrameDue once `delay` has passed.
+        virtual void StartFrameTimer(std::chrono::milliseconds delay) = 0;
+    };
+
+    PacedText(Surface &surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now = Clock::now);
+
+    // The box's text, lines joined with CR LF: the replacement still waiting
+    // for its frame, else what the widget holds.
+    const std::u16string &Text() const;
+    // Replaces the whole text. Every lone CR and lone LF becomes CR LF first;
+    // nothing happens when that equals the current text.
+    void SetText(std::u16string_view text);
+    bool HasPending() const { return hasPending_; }
+
+    // The toolkit's timer fired.
+    void FrameDue();
+    // The widget's text changed (an edit of the user's, undo, or our own Show).
+    void ShownChanged() { shownStale_ = true; }
+
+    // The frame of a screen refreshing `hz` times a second; 16 ms when the
+    // rate is unknown.
+    static std::chrono::milliseconds FrameOf(double hz);
+
+private:
+    void put(std::u16string crlf);
+
+    Surface &surface_;
+    std::chrono::milliseconds frame_;
+    std::function<Clock::time_point()> now_;
+    std::u16string pending_;
+    bool hasPending_ = false;
+    bool timerArmed_ = false;
+    bool everShown_ = false;
+    Clock::time_point lastShown_;
+    mutable std::u16string shown_;
+    mutable bool shownStale_ = true;
+};
