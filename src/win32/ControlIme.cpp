@@ -1,17 +1,16 @@
 #include "ControlIme.h"
 
-ControlIme::ControlIme(std::wstring imeName, KeyboardLayouts &layouts)
-    : imeName_(std::move(imeName)), layouts_(layouts), default_(layouts.Active())
+ControlIme::ControlIme(KeyboardLayouts &layouts) : layouts_(layouts), default_(layouts.Active())
 {
 }
 
-void ControlIme::Entered()
+void ControlIme::Entered(const std::wstring &imeName)
 {
-    if (imeName_.empty() || !layouts_.FarEast())
+    if (imeName.empty() || !layouts_.FarEast())
         return;
     // Looked up on every entry: input methods come and go while the program runs.
     for (HKL layout : layouts_.Installed()) {
-        if (layouts_.ImeDescription(layout) == imeName_) {
+        if (layouts_.ImeDescription(layout) == imeName) {
             layouts_.Activate(layout);
             switched_ = true;
             return;

@@ -50,15 +50,15 @@ LRESULT CALLBACK memoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return result;
 }
 
-void registerClass(WNDPROC procedure)
+void registerClass(WNDPROC procedure, const wchar_t *icon)
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+    windowClass.hIcon = LoadIconW(instance, icon);
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, icon, IMAGE_ICON,
                                                         GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
@@ -71,7 +71,7 @@ void registerClass(WNDPROC procedure)
 
 FormWindow::FormWindow(const FormDescription &form)
 {
-    registerClass(WindowProc);
+    registerClass(WindowProc, form.icon);
     font_ = CreateFontW(form.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, form.fontFace);
     window_ = CreateWindowExW(0, ClassName, form.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
@@ -87,7 +87,7 @@ FormWindow::FormWindow(const FormDescription &form)
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (auto [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
         const int size = GetSystemMetrics(metric);
-        if (HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, LR_SHARED))
+        if (HANDLE icon = LoadImageW(instance, form.icon, IMAGE_ICON, size, size, LR_SHARED))
             SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
     }
 }
@@ -117,6 +117,7 @@ void FormWindow::createControls(const FormDescription &form)
             EditBox(handle).SetText(FromWide(control.text));
         }
         controls_[control.name] = handle;
+        byId_[control.id] = &control;
     }
 }
 
@@ -169,6 +170,7 @@ void FormWindow::Destroy()
         DestroyWindow(window_);
         window_ = nullptr;
         controls_.clear();
+        byId_.clear();
     }
 }
 
@@ -200,7 +202,8 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         if ((code == EN_SETFOCUS || code == EN_KILLFOCUS) && editFocus_)
-            editFocus_(code == EN_SETFOCUS);
+            if (auto found = byId_.find(LOWORD(wParam)); found != byId_.end())
+                editFocus_(*found->second, code == EN_SETFOCUS);
         return 0;
     }
     case WM_ACTIVATE:

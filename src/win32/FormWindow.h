@@ -11,7 +11,7 @@
 // A top-level window with the system's own controls, made from a form's
 // layout table: fixed places in the client area (resizing moves nothing),
 // the form's font, the dialog manager's tab order, the button-face
-// background and the "MAINICON" icon. Closing it ends the event loop; the
+// background and the form's icon. Closing it ends the event loop; the
 // window itself goes with this object.
 class FormWindow {
 public:
@@ -29,8 +29,9 @@ public:
     void Destroy();
 
     void OnClick(const std::string &name, std::function<void()> handler);
-    // Called with true when an edit box gets the focus and with false when it loses it.
-    void OnEditFocus(std::function<void(bool)> handler) { editFocus_ = std::move(handler); }
+    // Called with the control and true when an edit box gets the focus, and
+    // with false when it loses it.
+    void OnEditFocus(std::function<void(const FormControl &, bool)> handler) { editFocus_ = std::move(handler); }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,6 +44,7 @@ private:
     HWND firstTabStop_ = nullptr;
     HWND focus_ = nullptr;  // the control to give the focus back to when the window is activated
     std::map<std::string, HWND> controls_;
+    std::map<int, const FormControl *> byId_;
     std::map<int, std::function<void()>> clicks_;
-    std::function<void(bool)> editFocus_;
+    std::function<void(const FormControl &, bool)> editFocus_;
 };

@@ -8,23 +8,19 @@
 #include "../core/exchange/UdpClientEndpoint.h"
 #include "../core/form/FormStartup.h"
 
-namespace {
-
-// Every edit box and text box of the form asks for the Korean input method.
-constexpr wchar_t ImeName[] = L"\uD55C\uAD6D\uC5B4 \uC785\uB825 \uC2DC\uC2A4\uD15C (IME 2000)";
-
-} // namespace
-
 TForm1::TForm1()
     : events_(&TApplication::ProcessMessages, synchronizer_),
       sendAndAwait_(events_, boxes_),
       receiveAndAnswer_(events_),
-      ime_(ImeName, layouts_),
+      ime_(layouts_),
       window_(Unit1Form),
       IdUDPServer1(synchronizer_)
 {
     window_.OnClick("Button1", [this] { Button1Click(window_.Control("Button1")); });
-    window_.OnEditFocus([this](bool entered) { entered ? ime_.Entered() : ime_.Left(); });
+    // Each edit box and text box asks for the input method the form names for it.
+    window_.OnEditFocus([this](const FormControl &control, bool entered) {
+        entered ? ime_.Entered(control.imeName) : ime_.Left();
+    });
     IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
         IdUDPServer1UDPRead(sender, data, binding);
     };

@@ -85,11 +85,19 @@ TEST(ControlIme, SwitchesToTheNamedInputMethodOnFocusAndBackOnlyWhereOneIsInstal
         {"not an East Asian system", false, {{korean, KoreanIme}}, "EL", {}},
         {"losing a focus it never switched", true, {{korean, KoreanIme}}, "L", {}},
     };
+    // A control that names no input method changes nothing.
+    {
+        FakeLayouts layouts(true, {{korean, KoreanIme}});
+        ControlIme ime(layouts);
+        ime.Entered(L"");
+        ime.Left();
+        EXPECT_TRUE(layouts.activated.empty());
+    }
     for (const ImeCase &c : cases) {
         FakeLayouts layouts(c.farEast, c.installed);
-        ControlIme ime(KoreanIme, layouts);
+        ControlIme ime(layouts);
         for (const char *step = c.focus; *step; ++step)
-            *step == 'E' ? ime.Entered() : ime.Left();
+            *step == 'E' ? ime.Entered(KoreanIme) : ime.Left();
         EXPECT_EQ(layouts.activated, c.activated) << c.what;
     }
 }
@@ -106,6 +114,39 @@ class WindowTest : public ::testing::Test {
 protected:
     FormWindow form{Unit1Form};
 };
+
+TEST_F(WindowTest, EveryEditAndTextBoxAsksForTheKoreanInputMethodWhenItGetsTheFocus)
+{
+    struct Focus {
+        std::string name;
+        std::wstring imeName;
+        bool entered;
+    };
+    std::vector<Focus> seen;
+    form.OnEditFocus([&](const FormControl &control, bool entered) {
+        seen.push_back({control.name, control.imeName, entered});
+    });
+    form.Show();
+    const std::vector<std::string> boxes = {"Memo1", "Edit1", "Edit2", "Edit3", "Memo2", "Memo3"};
+    for (const std::string &name : boxes) {
+        SetFocus(form.Control(name));
+        TApplication::ProcessMessages();
+    }
+    SetFocus(form.Control("Button1"));
+    TApplication::ProcessMessages();
+
+    std::vector<std::string> entered;
+    for (const Focus &f : seen) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.imeName, KoreanIme);
+        if (f.entered)
+            entered.push_back(f.name);
+    }
+    // Each box once on entry (the first already has the focus when shown), and
+    // as many leavings; the button asks for nothing.
+    EXPECT_EQ(entered, boxes);
+    EXPECT_EQ(seen.size(), 2 * boxes.size());
+}
 
 TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
 {

@@ -45,23 +45,24 @@ import subprocess
 import sys
 import tempfile
 import time
-import xml.etree.ElementTree as ElementTree
 
-# The Linux end-to-end test's failure, logging, bounded wait and X desktop.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+# The Linux end-to-end test's failure, logging, bounded wait and X desktop,
+# and the generator's reading of the form, which the window is made from.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "win32"))
+from FormLayoutFromUi import read_form  # noqa: E402
 from udptester_e2e import (Failure, Flood, check, log, private_env, start_display,  # noqa: E402
                            start_window_manager, wait_for)
 
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
-FORM_OUTER = (224, 446)
 BOX_TITLE = "udptester"
 ANSWER = "응답 내용\r\n".encode("cp949")
 assert ANSWER.hex() == "c0c0b4e420b3bbbfeb0d0a"
 SELF_EXCHANGE = "송신을 성공했습니다\n응답 내용 : 응답 내용\r\n"
 SERVER_ERROR = "서버 실행 오류"
 VERSION = "1.0"  # the project's version, as the version resource gives it
-FIRST_ID = 100  # FormLayoutFromUi.py numbers the controls from here in the form's order
 IDOK = 1
 WS_THICKFRAME = 0x00040000
 WS_TABSTOP = 0x00010000
@@ -92,23 +93,11 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def form_layout(path):
-    """The controls of Unit1.ui in order: name, class, id, rect, text, tab position."""
-    root = ElementTree.parse(path).getroot()
-    tabs = [t.text for t in root.findall("tabstops/tabstop")]
-    controls = []
-    for index, widget in enumerate(root.find("widget").findall("widget")):
-        name, cls = widget.get("name"), widget.get("class")
-        rect = [int(widget.find(f"property[@name='geometry']/rect/{k}").text) for k in ("x", "y", "width", "height")]
-        text_node = widget.find("property[@name='plainText']/string")
-        if text_node is None:
-            text_node = widget.find("property[@name='text']/string")
-        text = "" if text_node is None else (text_node.text or "")
-        if cls == "QPlainTextEdit":
-            text = text.replace("\n", "\r\n")
-        controls.append({"name": name, "ui_class": cls, "class": CLASSES[cls], "id": FIRST_ID + index,
-                         "rect": rect, "text": text, "tab": tabs.index(name) if name in tabs else -1})
-    return controls
+def form_layout(form):
+    """The controls of the form in order, as the generator gives them to the window: name, class, id,
+    rect, text, tab position."""
+    return [{"name": c.name, "ui_class": c.ui_class, "class": CLASSES[c.ui_class], "id": c.id,
+             "rect": list(c.rect), "text": c.text, "tab": c.tab} for c in form.controls]
 
 
 def registry_file(path):
@@ -329,11 +318,11 @@ def check_icon(session):
     log(f"icon: MAINICON in the title bar, sizes {sizes}")
 
 
-def check_window(program, layout, screen):
+def check_window(program, layout, outer, screen):
     form = program.form
-    check(tuple(form["outer"][2:]) == FORM_OUTER, f"outer size {form['outer'][2:]}")
+    check(tuple(form["outer"][2:]) == outer, f"outer size {form['outer'][2:]}, the form's is {outer}")
     for axis in (0, 1):
-        centred = (screen[axis] - FORM_OUTER[axis]) // 2
+        centred = (screen[axis] - outer[axis]) // 2
         check(abs(form["outer"][axis] - centred) <= 1, f"not centred: {form['outer']} on {screen}")
     check(form["style"] & WS_THICKFRAME, "no sizeable frame")
     ids = [c["id"] for c in layout]
@@ -376,9 +365,9 @@ def check_focus_and_tabs(program, layout):
     log(f"Enter in Memo1 is a line break ({before!r} became {typed!r})")
 
 
-def check_resize(program, layout):
+def check_resize(program, layout, outer):
     driver, hwnd = program.driver, program.form["hwnd"]
-    for size in ((400, 600), (180, 200), FORM_OUTER):
+    for size in ((400, 600), (180, 200), outer):
         check(driver.ask("size", hwnd, *size), "resize refused")
         wait_for(f"the size {size}", lambda: tuple(driver.forms(program.pid)[0]["outer"][2:]) == tuple(size))
         moved = {c["id"]: c["rect"] for c in driver.ask("controls", hwnd)}
@@ -457,7 +446,9 @@ def main():
     if args.tests:
         return run_tests(args)
     check(args.app and args.driver and args.form, "--app, --driver and --form are needed")
-    layout = form_layout(args.form)
+    form = read_form(args.form)
+    layout = form_layout(form)
+    outer = (form.width, form.height)
     loader = wine_loader(args.app)
     log(f"{args.app} under {loader}")
 
@@ -471,13 +462,13 @@ def main():
         first = Program(session, driver, args.app, "first")
         first.wait_form()
         check(not driver.boxes(), "a message box at start-up with the port free")
-        check_window(first, layout, screen)
+        check_window(first, layout, outer, screen)
         check_icon(session)
         if args.screenshot:
             time.sleep(0.5)  # for the picture only, which nothing is checked on
             session.screenshot(args.screenshot, first.form["outer"])
         check_focus_and_tabs(first, layout)
-        check_resize(first, layout)
+        check_resize(first, layout, outer)
         started = time.monotonic()
         box_picture = None
         if args.screenshot:
