@@ -10,35 +10,13 @@ cd "$(dirname "$0")/.."
 # Only the benchmark needs the yardstick; its window wants xrandr to find the display.
 scripts/setup.sh packetsender x11-xserver-utils
 
-# A display of its own with a window manager, as on a desktop.
-work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
-cleanup() {
-    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-
-build/bench/wiretext_bench
-echo
-QT_QPA_PLATFORM=xcb build/bench/udptester_bench "$@"
-echo
-/usr/bin/python3 -B bench/process/process_bench.py --udptester build/udptester
+# A private desktop of its own (Xvfb and openbox), as the tool has on a
+# desktop; the benchmark waits there for port 9999 to be free.
+exec /usr/bin/python3 -B tests/support/desktop.py --screen 1280x1024 --wait-port 9999 -- bash -c '
+    set -euo pipefail
+    build/bench/wiretext_bench
+    echo
+    QT_QPA_PLATFORM=xcb build/bench/udptester_bench "$@"
+    echo
+    /usr/bin/python3 -B bench/process/process_bench.py --udptester build/udptester
+' bench "$@"

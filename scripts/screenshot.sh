@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes a picture of the tool's window, frame included, as a person sees it
-# right after start-up: a private Xvfb and openbox, the real build/udptester,
-# and an ImageMagick grab of the window-manager frame written to
-# docs/window.png (or the path given as the first argument).
+# right after start-up: a private desktop (tests/support/desktop.py), the
+# real build/udptester, and an ImageMagick grab of the window-manager frame
+# written to docs/window.png (or the path given as the first argument).
 # Needs the packages of scripts/setup.sh and a built build/udptester.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,12 @@ out="${1:-docs/window.png}"
 app="build/udptester"
 [ -x "$app" ] || { echo "no $app: build first (scripts/setup.sh)" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
+
+# On a private desktop of its own (Xvfb and openbox, private home and
+# runtime folders): the script runs itself again there.
+if [ "${2:-}" != --on-private-desktop ]; then
+    exec /usr/bin/python3 -B tests/support/desktop.py --screen 1024x768 -- "$0" "$out" --on-private-desktop
+fi
 
 tmp="$(mktemp -d)"
 pids=()
@@ -39,27 +45,6 @@ wait_until() {
         sleep 0.1
     done
 }
-
-# Private folders: no user settings of openbox or fontconfig leak in.
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8
-mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
-
-# Xvfb picks a free display itself and writes its number when it is ready.
-mkfifo "$tmp/display"
-exec {displayfd}<>"$tmp/display"
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-read -r -t 30 -u "$displayfd" display || true
-exec {displayfd}>&-
-[ -n "$display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
-
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "openbox" 30 wm_ready
 
 "$app" >"$tmp/app.log" 2>&1 &
 app_pid=$!

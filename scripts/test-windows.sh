@@ -23,21 +23,7 @@ packages=(
     python3 xvfb openbox x11-utils imagemagick fonts-nanum-coding  # the window end to end
 )
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-
-install_missing() {
-    local missing=() p
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return
-    echo "installing: ${missing[*]}"
-    dpkg --print-foreign-architectures | grep -qx i386 || "${as_root[@]}" dpkg --add-architecture i386
-    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 \
-        install -y -qq --no-install-recommends "${missing[@]}"
-}
+. scripts/lib.sh
 
 build() {
     local arch=$1 dir=build/windows-$1
@@ -97,7 +83,7 @@ run_tests() {
     return $rc
 }
 
-install_missing
+install_missing "${packages[@]}"
 for arch in "${arches[@]}"; do
     build "$arch"
     check_static "$arch"

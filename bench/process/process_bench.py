@@ -6,7 +6,6 @@ manager (scripts/bench.sh brings one) and UDP port 9999 free."""
 
 import argparse
 import os
-import socket
 import statistics
 import sys
 import tempfile
@@ -16,27 +15,11 @@ from datagram_pour import DatagramPour
 from gui_process import GuiProcess
 from x11 import X11
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tests", "support"))
+from desktop import port_is_free, wait_port_free  # noqa: E402
+
 SERVER_PORT = 9999
 SETTLE_SECONDS = 1.0
-
-
-def port_free(port):
-    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    try:
-        probe.bind(("0.0.0.0", port))
-        return True
-    except OSError:
-        return False
-    finally:
-        probe.close()
-
-
-def wait_port_free(port, seconds=120):
-    deadline = time.monotonic() + seconds
-    while not port_free(port):
-        if time.monotonic() > deadline:
-            raise RuntimeError(f"UDP port {port} stayed taken")
-        time.sleep(0.1)
 
 
 def settled_close(program, shown):
@@ -52,7 +35,7 @@ def udptester_run(path, env, x11, pour=False):
     program = GuiProcess([path], env, x11)
     try:
         shown = program.wait_shown()
-        if port_free(SERVER_PORT):
+        if port_is_free(SERVER_PORT):
             raise RuntimeError("udptester did not take port 9999")
         if pour:
             time.sleep(0.5)

@@ -18,7 +18,6 @@ this driver's life so that not even SIGKILL of the driver leaves them behind.
 """
 
 import argparse
-import ctypes
 import os
 import re
 import select
@@ -27,9 +26,12 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from desktop import (STARTUP_LIMIT, STEP_LIMIT, Failure, Fatal, PrivateDesktop, check,  # noqa: E402
+                     die_with_parent, log, wait_for, wait_port_free)
 
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
@@ -46,11 +48,7 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pa
 ICON_PNG = os.path.join(DATA, "icons", "hicolor", "32x32", "apps", "udptester.png")
 DESKTOP_ENTRY = os.path.join(DATA, "udptester.desktop")
 
-STARTUP_LIMIT = 30.0  # a window of a freshly started program, X or WM ready
-STEP_LIMIT = 10.0     # any other awaited condition
-PROBE_LIMIT = 5.0     # one probe window's chance to get its frame
 EXIT_LIMIT = 20.0     # process exit after its window was closed
-PORT_LIMIT = 60.0     # the server port, held by a program outside the test run
 
 # A sanitizer build of the program is driven with the sanitizers' settings of
 # the test run (and Qt's choice of event dispatcher, which the thread
@@ -60,150 +58,8 @@ SANITIZER_REPORT = re.compile(rb"^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSan
                               rb"|.*: runtime error: )", re.M)
 
 
-class Failure(Exception):
-    pass
-
-
-class Fatal(Failure):
-    """A failure that no amount of waiting can mend."""
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def log(message):
-    print(f"[{time.monotonic():10.3f}] {message}", flush=True)
-
-
-def wait_for(what, probe, limit=STEP_LIMIT, interval=0.05):
-    """Polls probe() until it returns something truthy; fails after limit."""
-    deadline = time.monotonic() + limit
-    last = None
-    while True:
-        try:
-            last = probe()
-        except Fatal:
-            raise
-        except Failure as error:
-            last = error
-        else:
-            if last:
-                return last
-        if time.monotonic() >= deadline:
-            raise Failure(f"timed out after {limit:.0f} s waiting for {what} (last seen: {last!r})")
-        time.sleep(interval)
-
-
-_libc = ctypes.CDLL(None, use_errno=True)
-PR_SET_PDEATHSIG = 1
-
-
-def _die_with_driver():
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
 def _terminate_on_signal(signum, _frame):
     raise SystemExit(128 + signum)
-
-
-def port_is_free(port):
-    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    try:
-        probe.bind(("0.0.0.0", port))
-        return True
-    except OSError:
-        return False
-    finally:
-        probe.close()
-
-
-def private_env(tmp):
-    """The environment of a desktop under tmp, its home and runtime folders made there."""
-    def folder(rel):
-        path = os.path.join(tmp, rel)
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        return path
-
-    return {
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "LANG": "C.UTF-8",
-        # Private home and runtime folders: no user settings of openbox,
-        # fontconfig or the accessibility bus leak in, nothing leaks out.
-        "HOME": folder("home"),
-        "XDG_CONFIG_HOME": folder("home/.config"),
-        "XDG_CACHE_HOME": folder("home/.cache"),
-        "XDG_RUNTIME_DIR": folder("run"),
-    }
-
-
-def x_client(env, cmd, check_rc=True, timeout=STEP_LIMIT):
-    """Runs an X client against env's display and returns its output."""
-    try:
-        done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=timeout, preexec_fn=_die_with_driver)
-    except subprocess.TimeoutExpired:
-        raise Failure(f"{cmd[0]} hung: {' '.join(cmd)}")
-    if check_rc and done.returncode != 0:
-        raise Failure(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
-    return done.stdout.decode(errors="replace")
-
-
-def start_display(start, env, limit=STARTUP_LIMIT):
-    """Xvfb on a display number of its choosing, started by start(name, cmd, **popen_args); sets env's DISPLAY."""
-    read_end, write_end = os.pipe()
-    xvfb = start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                          f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-                 pass_fds=(write_end,))
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + limit
-    try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            check(left > 0 and select.select([read_end], [], [], left)[0], "Xvfb did not report a display")
-            chunk = os.read(read_end, 16)
-            check(chunk, f"Xvfb ended before reporting a display (exit {xvfb.poll()})")
-            number += chunk
-    finally:
-        os.close(read_end)
-    env["DISPLAY"] = f":{int(number)}"
-    log(f"Xvfb ready on {env['DISPLAY']}")
-
-
-def start_window_manager(start, env, limit=STARTUP_LIMIT):
-    """openbox on env's display, started by start(name, cmd); returns once it frames windows."""
-    openbox = start("openbox", ["openbox", "--sm-disable"])
-
-    def managed():
-        if openbox.poll() is not None:
-            raise Fatal(f"openbox exited with {openbox.returncode}")
-        out = x_client(env, ["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
-        return "window id" in out
-
-    wait_for("openbox to manage the screen", managed, limit)
-    # openbox claims the screen before it frames windows, and a busy one
-    # now and then never frames a window mapped while it starts up. A
-    # desktop's window manager is long up, so wait until a probe window
-    # gets its frame, replacing a probe that stays bare.
-    def frames_windows():
-        out = x_client(env, ["xprop", "-name", "wm-probe", "_NET_FRAME_EXTENTS"], check_rc=False)
-        return "=" in out
-
-    deadline = time.monotonic() + limit
-    while True:
-        probe = start("wm-probe", ["xmessage", "-title", "wm-probe", "probe"])
-        try:
-            wait_for("openbox to frame a probe window", frames_windows, PROBE_LIMIT)
-            break
-        except Failure:
-            if time.monotonic() > deadline:
-                raise
-        finally:
-            probe.kill()
-            probe.wait()
-    log("openbox running")
 
 
 class App:
@@ -214,7 +70,7 @@ class App:
         self.name = name
         self.log_path = os.path.join(desktop.tmp, f"{name}.log")
         self.log_file = open(self.log_path, "wb")
-        self.proc = desktop.spawn([desktop.app_path], self.log_file, a11y=True, program=True)
+        self.proc = desktop.spawn([desktop.app_path], self.log_file)
         self.pid = self.proc.pid
         log(f"{name}: started pid {self.pid}")
 
@@ -386,68 +242,25 @@ class Accessibility:
         return self._read(read)
 
 
-class Desktop:
-    """Xvfb + openbox (+ D-Bus with the accessibility bus) for one scenario."""
+class Desktop(PrivateDesktop):
+    """The private desktop of one scenario (with the accessibility bus where texts are read back), and the
+    copies of the program it runs."""
 
     def __init__(self, app_path, scenario, artifacts, a11y=False):
+        super().__init__(f"e2e-{scenario}", SCREEN, session_bus=a11y, artifacts=artifacts)
         self.app_path = app_path
-        self.scenario = scenario
-        self.artifacts = artifacts
         self.want_a11y = a11y
-        self.procs = []  # (name, Popen, log path), stopped in reverse order
         self.apps = []
         self.a11y = None
-        self.tmp = tempfile.mkdtemp(prefix=f"udptester-e2e-{scenario}-")
-        self.env = private_env(self.tmp)
 
-    def spawn(self, cmd, out, a11y=False, program=False, **kwargs):
+    def spawn(self, cmd, out):
+        """A copy of the program: the sanitizers' settings of the test run, the accessibility bus on."""
         env = dict(self.env)
-        if program:
-            env.update({k: os.environ[k] for k in SANITIZER_OPTIONS if k in os.environ})
-        if a11y and self.want_a11y:
+        env.update({k: os.environ[k] for k in SANITIZER_OPTIONS if k in os.environ})
+        if self.want_a11y:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                env=env, preexec_fn=_die_with_driver, **kwargs)
-
-    def _start(self, name, cmd, **kwargs):
-        path = os.path.join(self.tmp, f"{name}.log")
-        with open(path, "wb") as out:
-            proc = self.spawn(cmd, out, **kwargs)
-        self.procs.append((name, proc, path))
-        return proc
-
-    def x(self, cmd, check_rc=True, timeout=STEP_LIMIT):
-        """Runs an X client against this display and returns its output."""
-        return x_client(self.env, cmd, check_rc, timeout)
-
-    def __enter__(self):
-        try:
-            start_display(self._start, self.env)
-            start_window_manager(self._start, self.env)
-            if self.want_a11y:
-                self._start_session_bus()
-        except BaseException:
-            self.__exit__(*sys.exc_info())
-            raise
-        return self
-
-    def _start_session_bus(self):
-        bus = self._start("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
-                                   f"--address=unix:path={self.tmp}/run/bus"])
-        # --print-address went to the log file: read it back from there.
-        log_path = self.procs[-1][2]
-
-        def address():
-            if bus.poll() is not None:
-                raise Fatal(f"dbus-daemon exited with {bus.returncode}")
-            with open(log_path, "rb") as f:
-                for line in f.read().decode(errors="replace").splitlines():
-                    if line.startswith("unix:"):
-                        return line.strip()
-            return None
-
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_for("the session bus address", address, STARTUP_LIMIT)
-        log(f"session bus at {self.env['DBUS_SESSION_BUS_ADDRESS']}")
+                                env=env, preexec_fn=die_with_parent)
 
     def accessibility(self):
         if self.a11y is None:
@@ -511,48 +324,23 @@ class Desktop:
         # One command, so that the window cannot move between aim and click.
         self.x(["xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1"])
 
-    def screenshot(self, path):
-        self.x(["import", "-window", "root", path], check_rc=False, timeout=30)
-
     # --- teardown ---
 
-    def __exit__(self, exc_type, exc, tb):
-        failed = exc_type is not None
-        if failed and "DISPLAY" in self.env and self.artifacts:
-            os.makedirs(self.artifacts, exist_ok=True)
-            shot = os.path.join(self.artifacts, f"{self.scenario}-failure.png")
-            try:
-                self.screenshot(shot)
-                log(f"screen at failure: {shot}")
-            except Exception as error:  # the report matters more than the picture
-                log(f"no screenshot: {error}")
+    def before_stop(self):
         for app in reversed(self.apps):
             app.stop()
-        helpers = self.a11y.helpers if self.a11y else []
-        for name, proc, _ in reversed(self.procs):
-            if name == "dbus":
-                # The accessibility bus launcher and registry were started
-                # by the session bus on demand; they go before it does.
-                for pid in helpers:
-                    try:
-                        os.kill(pid, signal.SIGTERM)
-                    except ProcessLookupError:
-                        pass
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        if failed:
-            for path in [a.log_path for a in self.apps] + [p[2] for p in self.procs]:
-                with open(path, "rb") as f:
-                    content = f.read().decode(errors="replace").strip()
-                if content:
-                    print(f"----- {os.path.basename(path)} -----\n{content}", flush=True)
-        shutil.rmtree(self.tmp, ignore_errors=True)
-        return False
+
+    def before_bus_stops(self):
+        # The accessibility bus launcher and registry were started by the
+        # session bus on demand; they go before it does.
+        for pid in self.a11y.helpers if self.a11y else []:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+    def logs(self):
+        return [a.log_path for a in self.apps] + super().logs()
 
 
 # --- scenarios ---
@@ -1008,8 +796,7 @@ def main():
         # The program's server port is fixed; someone else holding it would
         # turn every scenario into the "second copy" one.
         # A manual run elsewhere on the machine may hold it for a while.
-        wait_for(f"UDP port {SERVER_PORT} to be free of other processes", lambda: port_is_free(SERVER_PORT),
-                 PORT_LIMIT, interval=0.5)
+        wait_port_free(SERVER_PORT)
         with Desktop(app_path, args.scenario, args.artifacts, a11y=a11y) as desktop:
             run(desktop)
     except Failure as failure:

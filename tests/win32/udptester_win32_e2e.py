@@ -37,13 +37,10 @@ import argparse
 import json
 import os
 import select
-import shutil
-import signal
 import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 # The Linux end-to-end test's failure, logging, bounded wait and X desktop,
@@ -52,8 +49,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "win32"))
 from FormLayoutFromUi import read_form  # noqa: E402
-from udptester_e2e import (Failure, Flood, check, log, private_env, start_display,  # noqa: E402
-                           start_window_manager, wait_for)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from desktop import STEP_LIMIT, Failure, PrivateDesktop, check, log, wait_for  # noqa: E402
+from udptester_e2e import Flood  # noqa: E402
 
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
@@ -73,7 +71,6 @@ CLASSES = {"QLabel": "Static", "QLineEdit": "Edit", "QPlainTextEdit": "Edit", "Q
            "QFrame": "Static"}
 
 STARTUP_LIMIT = 60.0
-STEP_LIMIT = 10.0
 TESTS_LIMIT = 120.0  # the whole in-process test program
 EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
@@ -119,41 +116,22 @@ def registry_file(path):
         f.write("\r\n".join(lines) + "\r\n")
 
 
-class Session:
-    """Xvfb, openbox and a Wine prefix with its own server, torn down on exit."""
+class Session(PrivateDesktop):
+    """The private desktop with a Wine prefix and its own Wine server, torn down on exit."""
 
     def __init__(self, artifacts):
-        self.artifacts = artifacts
-        self.tmp = tempfile.mkdtemp(prefix="udptester-win32-e2e-")
-        self.procs = []
+        super().__init__("win32-e2e", SCREEN, artifacts=artifacts, startup_limit=STARTUP_LIMIT)
         self.loader = None  # no Wine server to end until boot_wine
-        self.env = private_env(self.tmp)
         self.env.update({
             "WINEPREFIX": os.path.join(self.tmp, "prefix"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=d",
         })
 
-    def start(self, name, cmd, **kwargs):
-        out = open(os.path.join(self.tmp, f"{name}.log"), "wb")
-        kwargs.setdefault("stdin", subprocess.DEVNULL)
-        proc = subprocess.Popen(cmd, stdout=kwargs.pop("stdout", out), stderr=out, env=self.env, **kwargs)
-        self.procs.append((name, proc))
-        return proc
-
     def run(self, cmd, limit=STARTUP_LIMIT):
         done = subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=limit)
         check(done.returncode == 0, f"{' '.join(cmd)} failed with {done.returncode}")
-
-    def __enter__(self):
-        try:
-            start_display(self.start, self.env, STARTUP_LIMIT)
-            start_window_manager(self.start, self.env, STARTUP_LIMIT)
-        except BaseException:
-            self.__exit__(*sys.exc_info())
-            raise
-        return self
 
     def boot_wine(self, loader):
         self.loader = loader
@@ -171,36 +149,13 @@ class Session:
     def wine(self, name, exe, **kwargs):
         return self.start(name, [self.loader, exe], **kwargs)
 
-    def screenshot(self, path, rect=None):
-        cmd = ["import", "-window", "root"]
-        if rect:
-            cmd += ["-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage"]
-        subprocess.run(cmd + [path], env=self.env, check=True, timeout=STEP_LIMIT)
-
-    def __exit__(self, kind, value, trace):
-        if kind is not None and self.artifacts and "DISPLAY" in self.env:
-            try:
-                os.makedirs(self.artifacts, exist_ok=True)
-                self.screenshot(os.path.join(self.artifacts, "screen.png"))
-                for name in os.listdir(self.tmp):
-                    if name.endswith(".log"):
-                        shutil.copy(os.path.join(self.tmp, name), self.artifacts)
-            except Exception as error:  # the failure itself matters more
-                log(f"could not keep artifacts: {error}")
+    def before_stop(self):
         if self.loader:
             subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, timeout=STEP_LIMIT)
-        for _, proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+
+    def after_stop(self):
         if self.loader:
             subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, timeout=STEP_LIMIT)
-        shutil.rmtree(self.tmp, ignore_errors=True)
-        return False
 
 
 class Driver:
