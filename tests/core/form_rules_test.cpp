@@ -336,6 +336,14 @@ TEST(MessageBoxLayout, TheTextWrapsAndScrollsWithinTheWorkAreaAndTheBoxIsCentred
     EXPECT_EQ(tall.height, room_for_text);
     EXPECT_EQ(tall.width, 300 + 15);
 
+    // A box is at least as wide as its title needs, but never wider than the work area.
+    MessageBoxLayout::Room titled = room;
+    titled.minimumOuterWidth = 400;
+    EXPECT_EQ(MessageBoxLayout::TextView(titled, 100, 20).width, 400 - (4 + 4 + 11 + 11));
+    EXPECT_EQ(MessageBoxLayout::TextView(titled, 450, 20).width, 450);
+    titled.minimumOuterWidth = 5000;
+    EXPECT_EQ(MessageBoxLayout::TextView(titled, 100, 20).width, 1024 - (4 + 4 + 11 + 11));
+
     int left = 0, top = 0;
     MessageBoxLayout::Centre(room.workArea, 200, 100, left, top);
     EXPECT_EQ(left, 412);

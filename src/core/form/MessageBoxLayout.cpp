@@ -19,6 +19,9 @@ MessageBoxLayout::View MessageBoxLayout::TextView(const Room &room, int textWidt
     view.height = std::max(1, std::min(textHeight, room.workArea.height - chrome));
     view.scrolls = view.height < textHeight;
     view.width = textWidth + (view.scrolls ? room.scrollBarWidth : 0);
+    const int around = room.frame.left + room.frame.right + room.contents.left + room.contents.right;
+    const int widest = std::max(view.width, room.workArea.width - around);
+    view.width = std::clamp(room.minimumOuterWidth - around, view.width, widest);
     return view;
 }
 

@@ -24,6 +24,9 @@ struct MessageBoxLayout {
         int buttonRowHeight = 0;
         int scrollBarWidth = 0;
         int blankWidth = 0;  // a wrapped line keeps the blank it broke at, invisible but measured
+        // The narrowest the whole box may be, frame included: what its title
+        // bar needs to show the title (and its buttons). 0: no such need.
+        int minimumOuterWidth = 0;
     };
 
     // The text area: its width and height, and whether it scrolls.
@@ -38,7 +41,9 @@ struct MessageBoxLayout {
 
     // The width to wrap the text at.
     static int WrapWidth(const Room &room);
-    // The text area for text of that size once wrapped.
+    // The text area for text of that size once wrapped: as tall as the text
+    // while it fits, scrolling beside a bar once it does not; at least as
+    // wide as the box's minimum width needs, never wider than the work area.
     static View TextView(const Room &room, int textWidth, int textHeight);
     // The top-left corner of a box of that outer size (frame included), centred on the work area.
     static void Centre(const Rect &workArea, int outerWidth, int outerHeight, int &left, int &top);
