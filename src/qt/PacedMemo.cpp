@@ -18,26 +18,17 @@ const PacedMemo *PacedMemo::Find(const QPlainTextEdit &memo)
 
 PacedMemo::PacedMemo(QPlainTextEdit &memo)
     : QObject(&memo), memo_(memo),
-      paced_(*this, PacedText::FrameOf(memo.screen() ? memo.screen()->refreshRate() : 0))
+      paced_({[this] { return memo_.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdU16String(); },
+              [this](const std::u16string &crlf) {
+                  memo_.setPlainText(
+                      QString::fromStdU16String(crlf).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+              },
+              [this](std::chrono::milliseconds delay) { frame_.start(delay); }},
+             PacedText::FrameOf(memo.screen() ? memo.screen()->refreshRate() : 0))
 {
     frame_.setSingleShot(true);
     frame_.setTimerType(Qt::PreciseTimer);
     connect(&frame_, &QTimer::timeout, this, [this] { paced_.FrameDue(); });
     // Every edit, the user's and the program's, and undo and redo too.
     connect(memo.document(), &QTextDocument::contentsChanged, this, [this] { paced_.ShownChanged(); });
-}
-
-std::u16string PacedMemo::Shown() const
-{
-    return memo_.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdU16String();
-}
-
-void PacedMemo::Show(const std::u16string &crlf)
-{
-    memo_.setPlainText(QString::fromStdU16String(crlf).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-}
-
-void PacedMemo::StartFrameTimer(std::chrono::milliseconds delay)
-{
-    frame_.start(delay);
 }

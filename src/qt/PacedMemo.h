@@ -10,7 +10,7 @@
 // A text box paced to the screen's frame rate (PacedText) on a
 // QPlainTextEdit: the widget, its document's changes and a precise one-shot
 // timer.
-class PacedMemo : public QObject, private PacedText::Surface {
+class PacedMemo : public QObject {
     Q_OBJECT
 public:
     // The pacer of `memo`, made on first use; it lives as long as the memo.
@@ -28,10 +28,6 @@ public:
 
 private:
     explicit PacedMemo(QPlainTextEdit &memo);
-
-    std::u16string Shown() const override;
-    void Show(const std::u16string &crlf) override;
-    void StartFrameTimer(std::chrono::milliseconds delay) override;
 
     QPlainTextEdit &memo_;
     QTimer frame_;

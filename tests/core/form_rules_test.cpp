@@ -193,20 +193,21 @@ struct ManualClock {
 };
 
 // A widget that records what it was given and when its timer was asked for.
-class RecordingSurface : public PacedText::Surface {
-public:
-    std::u16string Shown() const override
+struct RecordingSurface {
+    PacedText::Surface Functions()
     {
-        ++reads;
-        return widget;
+        return {[this] {
+                    ++reads;
+                    return widget;
+                },
+                [this](const std::u16string &crlf) { shows.push_back(widget = crlf); },
+                [this](std::chrono::milliseconds delay) { timers.push_back(delay); }};
     }
-    void Show(const std::u16string &crlf) override { shows.push_back(widget = crlf); }
-    void StartFrameTimer(std::chrono::milliseconds delay) override { timers.push_back(delay); }
 
     std::u16string widget;
     std::vector<std::u16string> shows;
     std::vector<std::chrono::milliseconds> timers;
-    mutable int reads = 0;
+    int reads = 0;
 };
 
 constexpr std::chrono::milliseconds Frame{16};
@@ -217,7 +218,7 @@ TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
 {
     ManualClock clock;
     RecordingSurface surface;
-    PacedText paced(surface, Frame, [&] { return clock.now; });
+    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
 
     // The first replacement goes in at once.
     paced.SetText(u"one\n");
@@ -255,7 +256,7 @@ TEST(PacedText, TheSameTextInAnyLineBreakFormChangesNothing)
 {
     ManualClock clock;
     RecordingSurface surface;
-    PacedText paced(surface, Frame, [&] { return clock.now; });
+    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     paced.SetText(u"eins\r\nzwei\r\n");
     ASSERT_EQ(surface.shows.size(), 1u);
     for (std::u16string_view same : {u"eins\r\nzwei\r\n", u"eins\nzwei\n", u"eins\rzwei\r"}) {
@@ -283,7 +284,7 @@ TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
     ManualClock clock;
     RecordingSurface surface;
     surface.widget = u"typed\r\n";
-    PacedText paced(surface, Frame, [&] { return clock.now; });
+    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     EXPECT_EQ(paced.Text(), u"typed\r\n");
     EXPECT_EQ(paced.Text(), u"typed\r\n");
     EXPECT_EQ(surface.reads, 1);

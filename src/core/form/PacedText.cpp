@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-PacedText::PacedText(Surface &surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now)
-    : surface_(surface), frame_(frame), now_(std::move(now))
+PacedText::PacedText(Surface surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now)
+    : surface_(std::move(surface)), frame_(frame), now_(std::move(now))
 {
 }
 
@@ -16,7 +16,7 @@ const std::u16string &PacedText::Text() const
     if (hasPending_)
         return pending_;
     if (shownStale_) {
-        shown_ = surface_.Shown();
+        shown_ = surface_.shown();
         shownStale_ = false;
     }
     return shown_;
@@ -37,7 +37,7 @@ void PacedText::SetText(std::u16string_view text)
     if (!timerArmed_) {
         timerArmed_ = true;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(frame_ - sinceShown);
-        surface_.StartFrameTimer(std::max(left, std::chrono::milliseconds(0)));
+        surface_.startFrameTimer(std::max(left, std::chrono::milliseconds(0)));
     }
 }
 
@@ -54,7 +54,7 @@ void PacedText::put(std::u16string crlf)
 {
     lastShown_ = now_();
     everShown_ = true;
-    surface_.Show(crlf);
+    surface_.show(crlf);
     shownStale_ = true;
 }
 

@@ -19,18 +19,16 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // The toolkit's side: the text widget and a one-shot timer.
-    class Surface {
-    public:
-        virtual ~Surface() = default;
+    struct Surface {
         // The widget's whole text, lines joined with CR LF.
-        virtual std::u16string Shown() const = 0;
-        // Puts `crlf` (every line break CR LF) into the widget.
-        virtual void Show(const std::u16string &crlf) = 0;
-        // Calls FrameDue once `delay` has passed.
-        virtual void StartFrameTimer(std::chrono::milliseconds delay) = 0;
+        std::function<std::u16string()> shown;
+        // Puts a text (every line break CR LF) into the widget.
+        std::function<void(const std::u16string &crlf)> show;
+        // Calls FrameDue once the delay has passed.
+        std::function<void(std::chrono::milliseconds delay)> startFrameTimer;
     };
 
-    PacedText(Surface &surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now = Clock::now);
+    PacedText(Surface surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now = Clock::now);
 
     // The box's text, lines joined with CR LF: the replacement still waiting
     // for its frame, else what the widget holds.
@@ -52,7 +50,7 @@ public:
 private:
     void put(std::u16string crlf);
 
-    Surface &surface_;
+    Surface surface_;
     std::chrono::milliseconds frame_;
     std::function<Clock::time_point()> now_;
     std::u16string pending_;
