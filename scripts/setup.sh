@@ -23,7 +23,7 @@ test_packages=(
     libgtest-dev googletest
     xvfb xdotool x11-utils openbox imagemagick python3
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
-    desktop-file-utils appstream librsvg2-bin man-db file  # install, package and icon checks
+    desktop-file-utils appstream librsvg2-bin man-db file lintian  # install, package and icon checks
 )
 [ "$tests" = OFF ] || packages+=("${test_packages[@]}")
 packages+=("$@")

@@ -5,17 +5,20 @@ usage: install_test.py --build BUILD_DIR files
        install_test.py --build BUILD_DIR deb
 
 files: `cmake --install` into a scratch prefix lays out the program, its
-       launcher entry, icons, AppStream metadata, manual page and licence;
-       Debian's desktop-file-validate and appstreamcli accept them.
+       launcher entry, icons, AppStream metadata, manual page, licence and
+       changelog; Debian's desktop-file-validate, appstreamcli and
+       dpkg-parsechangelog accept them.
 deb:   cpack packs the existing build into a .deb with the libraries'
-       packages and the Hangul font as dependencies; unpacked into a scratch
-       root (dpkg -x), the installed program starts under Xvfb with its icon
-       and exits 0 when its window is closed (tests/e2e, scenario icon).
+       packages and the Hangul font as dependencies, which lintian finds
+       clean; unpacked into a scratch root (dpkg -x), the installed program
+       starts under Xvfb with its icon and exits 0 when its window is closed
+       (tests/e2e, scenario icon).
 """
 
 import argparse
 import configparser
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -34,6 +37,7 @@ LAYOUT = {
     "share/metainfo/udptester.metainfo.xml",
     "share/man/man1/udptester.1",
     "share/doc/udptester/copyright",
+    "share/doc/udptester/changelog",
     "share/icons/hicolor/scalable/apps/udptester.svg",
 } | {f"share/icons/hicolor/{n}x{n}/apps/udptester.png" for n in ICON_SIZES}
 
@@ -122,6 +126,29 @@ def test_files(build, scratch):
     check_manual(os.path.join(prefix, "share/man/man1/udptester.1"))
     with open(os.path.join(prefix, "share/doc/udptester/copyright")) as f:
         check("MIT License" in f.read(), "the installed licence is not the MIT licence")
+    changelog = os.path.join(prefix, "share/doc/udptester/changelog")
+    check(changelog_version(changelog) == project_version(build),
+          f"the changelog's latest entry is {changelog_version(changelog)}, the project {project_version(build)}")
+
+
+def check_lintian(deb):
+    """Every error, warning, info and pedantic tag of lintian fails the package: none of them is set
+    aside, not even those about Debian's archive, since none is raised."""
+    done = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on", "none",
+                           "--tag-display-limit", "0", deb], capture_output=True, text=True)
+    check(done.returncode == 0, f"lintian failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    tags = re.findall(r"^([A-Z]): \S+: (\S+)(.*)$", done.stdout, re.M)
+    found = [f"{kind}: {tag}{rest}" for kind, tag, rest in tags if kind in "EWIP"]
+    check(not found, "lintian: " + "; ".join(found))
+
+
+def changelog_version(path):
+    return run(["dpkg-parsechangelog", "-l", path, "--show-field", "Version"]).strip()
+
+
+def project_version(build):
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.+)$", f.read(), re.M).group(1)
 
 
 def control_field(deb, field):
@@ -130,7 +157,7 @@ def control_field(deb, field):
 
 def test_deb(build, scratch):
     for name, package in (("cpack", "cmake"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev"),
-                          ("file", "file")):
+                          ("file", "file"), ("lintian", "lintian")):
         tool(name, package)
     # Packs what the build folder already holds; nothing is built again.
     out = os.path.join(scratch, "package")
@@ -146,12 +173,18 @@ def test_deb(build, scratch):
     check(re.fullmatch(r".+ <[^@<>\s]+@[^@<>\s]+>", control_field(deb, "Maintainer")), "no maintainer address")
     description = control_field(deb, "Description").splitlines()
     check(len(description) > 1 and "UDP" in description[0], f"description: {description}")
+    check_lintian(deb)
 
     root = os.path.join(scratch, "root")
     run(["dpkg", "-x", deb, root])
     with open(os.path.join(root, "usr/share/doc/udptester/copyright")) as f:
         check("MIT License" in f.read(), "the package's copyright file is not the MIT licence")
     check(os.path.isfile(os.path.join(root, "usr/share/man/man1/udptester.1.gz")), "no compressed manual page")
+    changelog = os.path.join(scratch, "changelog")
+    with gzip.open(os.path.join(root, "usr/share/doc/udptester/changelog.gz")) as packed, open(changelog, "wb") as f:
+        f.write(packed.read())
+    check(changelog_version(changelog) == control_field(deb, "Version"),
+          f"the changelog's latest entry is {changelog_version(changelog)}, the package {control_field(deb, 'Version')}")
     binary = os.path.join(root, "usr/bin/udptester")
     # The packed program stands alone: no path back into the build folder.
     dynamic = run(["readelf", "--dynamic", binary])
