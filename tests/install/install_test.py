@@ -25,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, os.pardir, os.pardir))
@@ -34,12 +35,22 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 LAYOUT = {
     "bin/udptester",
     "share/applications/udptester.desktop",
-    "share/metainfo/udptester.metainfo.xml",
+    "share/metainfo/invalid.udptester.udptester.metainfo.xml",
     "share/man/man1/udptester.1",
     "share/doc/udptester/copyright",
     "share/doc/udptester/changelog",
     "share/icons/hicolor/scalable/apps/udptester.svg",
 } | {f"share/icons/hicolor/{n}x{n}/apps/udptester.png" for n in ICON_SIZES}
+
+# The AppStream id, which names its metadata file, and the launcher that
+# metadata starts: named after the program, as Qt names it to Wayland
+# compositors (tests/qt/application_test.cpp).
+APPSTREAM_ID = "invalid.udptester.udptester"
+LAUNCHER = "udptester.desktop"
+# What appstreamcli may note about the metadata, each with its reason. The
+# project has no domain of its own: its id stands under the reserved
+# top-level domain "invalid", which the validator does not know.
+APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns"}
 
 DESKTOP_ENTRY = {
     "Type": "Application",
@@ -107,6 +118,24 @@ def check_manual(page):
     check("CP949" in done.stdout, f"{page} does not say that text on the wire is CP949")
 
 
+def check_appstream(prefix):
+    """The metadata names the installed launcher, is named after its id, and appstreamcli, pedantic, has
+    nothing to say of it or of the installed tree but what APPSTREAM_ACCEPTED allows."""
+    metainfo = os.path.join(prefix, f"share/metainfo/{APPSTREAM_ID}.metainfo.xml")
+    component = ElementTree.parse(metainfo).getroot()
+    check(component.findtext("id") == APPSTREAM_ID, f"{metainfo}: id {component.findtext('id')!r}")
+    launchable = component.findtext("launchable[@type='desktop-id']")
+    check(launchable == LAUNCHER and os.path.isfile(os.path.join(prefix, "share/applications", launchable)),
+          f"{metainfo}: launchable {launchable!r}, expected the installed {LAUNCHER}")
+    for cmd in (["validate", metainfo], ["validate-tree", prefix]):
+        done = subprocess.run(["appstreamcli", cmd[0], "--pedantic", "--no-net", cmd[1]],
+                              capture_output=True, text=True)
+        notes = re.findall(r"^\s*([EWIP]): \S+:\s+(\S+)", done.stdout, re.M)
+        found = [f"{kind}: {tag}" for kind, tag in notes if tag not in APPSTREAM_ACCEPTED]
+        check(done.returncode == 0 and not found,
+              f"appstreamcli {cmd[0]} ({done.returncode}): {found}\n{done.stdout}{done.stderr}")
+
+
 def test_files(build, scratch):
     for name, package in (("desktop-file-validate", "desktop-file-utils"), ("appstreamcli", "appstream"),
                           ("identify", "imagemagick"), ("man", "man-db")):
@@ -117,11 +146,11 @@ def test_files(build, scratch):
     check(installed == LAYOUT, f"installed files differ: missing {sorted(LAYOUT - installed)}, "
                                f"unexpected {sorted(installed - LAYOUT)}")
     check(os.access(os.path.join(prefix, "bin/udptester"), os.X_OK), "bin/udptester is not executable")
-    entry = os.path.join(prefix, "share/applications/udptester.desktop")
+    entry = os.path.join(prefix, "share/applications", LAUNCHER)
     out = run(["desktop-file-validate", entry])
     check(not out.strip(), f"desktop-file-validate: {out}")
     check_desktop_entry(entry)
-    run(["appstreamcli", "validate", "--no-net", os.path.join(prefix, "share/metainfo/udptester.metainfo.xml")])
+    check_appstream(prefix)
     check_icons(prefix)
     check_manual(os.path.join(prefix, "share/man/man1/udptester.1"))
     with open(os.path.join(prefix, "share/doc/udptester/copyright")) as f:
