@@ -4,7 +4,9 @@
 # program needs, and only the program is built. Without it: the tools of the
 # tests and the benchmark too, and everything is built. Further packages may
 # be named as arguments. Safe to run again: it installs only what is missing
-# and rebuilds only what changed.
+# and rebuilds only what changed. It prints one line per step; what apt, cmake
+# and the compiler print goes to build/setup.log, whose last lines it shows
+# when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +31,11 @@ test_packages=(
 packages+=("$@")
 
 . scripts/lib.sh
+start_log "$PWD/build/setup.log"
 install_missing "${packages[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests >/dev/null
-cmake --build build --parallel
+what="the program"
+[ "$tests" = OFF ] || what="the program, its tests and the benchmark"
+step "configuring build/ (cmake)" \
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests
+step "building $what in build/" cmake --build build --parallel

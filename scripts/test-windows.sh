@@ -11,6 +11,8 @@
 # the system allows one), with their own Wine prefix and Wine server in a
 # temporary folder: Wine's sockets live in the namespace its server started
 # in, so the server is started there, kept alive for the run, and ended after.
+# Set-up and builds print one line per step, their tools' output going to
+# build/setup-windows.log; the tests print ctest's own output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,10 +29,11 @@ packages=(
 
 build() {
     local arch=$1 dir=build/windows-$1
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    step "configuring $dir for $arch Windows (cmake, MinGW-w64)" \
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" \
-        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest >/dev/null
-    cmake --build "$dir" --parallel
+        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest
+    step "building udptester.exe and its tests in $dir" cmake --build "$dir" --parallel
 }
 
 # The programs must run on a bare Windows: no MinGW runtime DLL beside them.
@@ -83,6 +86,7 @@ run_tests() {
     return $rc
 }
 
+start_log "$PWD/build/setup-windows.log"
 install_missing "${packages[@]}"
 for arch in "${arches[@]}"; do
     build "$arch"
