@@ -60,3 +60,38 @@ install_missing() {
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
         install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# The cross builds for Windows, one folder each (build/windows-ARCH), shared by
+# scripts/test-windows.sh and scripts/package-windows.sh so that the program
+# tested is the program packed: what they need, and how they are made.
+windows_arches=(x86_64 i686)
+windows_build_packages=(
+    cmake ninja-build python3
+    mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    googletest
+)
+
+# Configures build/windows-ARCH and builds there: the given targets, or all.
+build_windows() {
+    local arch=$1 what=$2 dir=build/windows-$1
+    shift 2
+    local targets=()
+    [ $# -eq 0 ] || targets=(--target "$@")
+    step "configuring $dir for $arch Windows (cmake, MinGW-w64)" \
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" \
+        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest
+    step "building $what in $dir" cmake --build "$dir" --parallel "${targets[@]}"
+}
+
+# The programs must run on a bare Windows: no MinGW runtime DLL beside them.
+check_static() {
+    local arch=$1 exe found=0
+    while IFS= read -r -d '' exe; do
+        if "$arch-w64-mingw32-objdump" -p "$exe" | grep -iE "DLL Name: *lib(stdc\+\+|gcc|winpthread)"; then
+            echo "$exe needs a MinGW runtime DLL" >&2
+            found=1
+        fi
+    done < <(find "build/windows-$arch" -path '*/CMakeFiles' -prune -o -name '*.exe' -print0)
+    return $found
+}
