@@ -14,10 +14,14 @@ translations; its fixed part gives the project's version.
 """
 
 import argparse
+import os
 import re
 import struct
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from desktop import Failure, check  # noqa: E402
 
 RT_VERSION = 16
 RT_GROUP_ICON = 14
@@ -25,15 +29,6 @@ HANGUL = re.compile("[\uac00-\ud7a3]")
 LANGUAGES = {0x0412: "Korean", 0x0409: "English"}
 UNICODE = 1200
 STRINGS = ("CompanyName", "FileDescription", "FileVersion", "LegalCopyright", "ProductName", "ProductVersion")
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Pe:
