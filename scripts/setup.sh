@@ -4,7 +4,9 @@
 # program needs, and only the program is built. Without it: the tools of the
 # tests and the benchmark too, and everything is built. Further packages may
 # be named as arguments. Safe to run again: it installs only what is missing
-# and rebuilds only what changed.
+# and rebuilds only what changed. It prints one line per step; what apt, cmake
+# and the compiler print goes to build/setup.log, whose last lines it shows
+# when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,13 +25,17 @@ test_packages=(
     libgtest-dev googletest
     xvfb xdotool x11-utils openbox imagemagick python3
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
-    desktop-file-utils appstream librsvg2-bin man-db file  # install, package and icon checks
+    desktop-file-utils appstream librsvg2-bin man-db file lintian  # install, package and icon checks
 )
 [ "$tests" = OFF ] || packages+=("${test_packages[@]}")
 packages+=("$@")
 
 . scripts/lib.sh
+start_log "$PWD/build/setup.log"
 install_missing "${packages[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests >/dev/null
-cmake --build build --parallel
+what="the program"
+[ "$tests" = OFF ] || what="the program, its tests and the benchmark"
+step "configuring build/ (cmake)" \
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests
+step "building $what in build/" cmake --build build --parallel

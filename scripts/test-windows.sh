@@ -5,45 +5,24 @@
 # the program end to end under Xvfb and openbox. Installs what it needs on
 # Debian 12 first: the cross compilers, Debian's googletest source, Wine for
 # both architectures, and the X server, window manager, X tools and Korean
-# font of the end-to-end test.
+# font of the end-to-end test. The builds also make the downloads
+# (scripts/package-windows.sh), which the test windows_package checks.
 #
 # Every architecture's tests run in a network namespace of their own (where
 # the system allows one), with their own Wine prefix and Wine server in a
 # temporary folder: Wine's sockets live in the namespace its server started
 # in, so the server is started there, kept alive for the run, and ended after.
+# Set-up and builds print one line per step, their tools' output going to
+# build/setup-windows.log; the tests print ctest's own output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-arches=(x86_64 i686)
-packages=(
-    cmake ninja-build iproute2
-    mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    googletest
-    wine64 wine32:i386
-    python3 xvfb openbox x11-utils imagemagick fonts-nanum-coding  # the window end to end
-)
-
 . scripts/lib.sh
 
-build() {
-    local arch=$1 dir=build/windows-$1
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" \
-        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest >/dev/null
-    cmake --build "$dir" --parallel
-}
-
-# The programs must run on a bare Windows: no MinGW runtime DLL beside them.
-check_static() {
-    local arch=$1 exe found=0
-    while IFS= read -r -d '' exe; do
-        if "$arch-w64-mingw32-objdump" -p "$exe" | grep -iE "DLL Name: *lib(stdc\+\+|gcc|winpthread)"; then
-            echo "$exe needs a MinGW runtime DLL" >&2
-            found=1
-        fi
-    done < <(find "build/windows-$arch" -path '*/CMakeFiles' -prune -o -name '*.exe' -print0)
-    return $found
-}
+packages=(
+    "${windows_build_packages[@]}" iproute2
+    wine64 wine32:i386
+    xvfb openbox x11-utils imagemagick fonts-nanum-coding  # the window end to end
+)
 
 # Runs its arguments in a fresh network namespace with only loopback up: as
 # root directly, otherwise inside a user namespace; where neither is allowed,
@@ -83,13 +62,14 @@ run_tests() {
     return $rc
 }
 
+start_log "$PWD/build/setup-windows.log"
 install_missing "${packages[@]}"
-for arch in "${arches[@]}"; do
-    build "$arch"
+for arch in "${windows_arches[@]}"; do
+    build_windows "$arch" "udptester.exe, its tests and the download"
     check_static "$arch"
 done
 status=0
-for arch in "${arches[@]}"; do
+for arch in "${windows_arches[@]}"; do
     echo "== tests for $arch Windows under Wine"
     run_tests "$arch" || status=1
 done

@@ -1,10 +1,17 @@
+#include "DisplayCheck.h"
 #include "Unit1.h"
 #include "TApplication.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int, char **argv)
 {
+    if (DisplayMissing(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage);
+        return 1;
+    }
     try {
         TApplication application(argv[0]);
         try {

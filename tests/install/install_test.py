@@ -2,26 +2,30 @@
 """Checks of what the build installs and packages.
 
 usage: install_test.py --build BUILD_DIR files
-       install_test.py --build BUILD_DIR deb
+       install_test.py --build BUILD_DIR [--lintian] deb
 
 files: `cmake --install` into a scratch prefix lays out the program, its
-       launcher entry, icons, AppStream metadata, manual page and licence;
-       Debian's desktop-file-validate and appstreamcli accept them.
+       launcher entry, icons, AppStream metadata, manual page, licence and
+       changelog; Debian's desktop-file-validate, appstreamcli and
+       dpkg-parsechangelog accept them.
 deb:   cpack packs the existing build into a .deb with the libraries'
-       packages and the Hangul font as dependencies; unpacked into a scratch
-       root (dpkg -x), the installed program starts under Xvfb with its icon
-       and exits 0 when its window is closed (tests/e2e, scenario icon).
+       packages and the Hangul font as dependencies (with --lintian: which
+       lintian finds clean); unpacked into a scratch root (dpkg -x), the installed program
+       starts under Xvfb with its icon and exits 0 when its window is closed
+       (tests/e2e, scenario icon).
 """
 
 import argparse
 import configparser
 import glob
+import gzip
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, os.pardir, os.pardir))
@@ -31,11 +35,22 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 LAYOUT = {
     "bin/udptester",
     "share/applications/udptester.desktop",
-    "share/metainfo/udptester.metainfo.xml",
+    "share/metainfo/invalid.udptester.udptester.metainfo.xml",
     "share/man/man1/udptester.1",
     "share/doc/udptester/copyright",
+    "share/doc/udptester/changelog",
     "share/icons/hicolor/scalable/apps/udptester.svg",
 } | {f"share/icons/hicolor/{n}x{n}/apps/udptester.png" for n in ICON_SIZES}
+
+# The AppStream id, which names its metadata file, and the launcher that
+# metadata starts: named after the program, as Qt names it to Wayland
+# compositors (tests/qt/application_test.cpp).
+APPSTREAM_ID = "invalid.udptester.udptester"
+LAUNCHER = "udptester.desktop"
+# What appstreamcli may note about the metadata, each with its reason. The
+# project has no domain of its own: its id stands under the reserved
+# top-level domain "invalid", which the validator does not know.
+APPSTREAM_ACCEPTED = {"cid-maybe-not-rdns"}
 
 DESKTOP_ENTRY = {
     "Type": "Application",
@@ -103,6 +118,24 @@ def check_manual(page):
     check("CP949" in done.stdout, f"{page} does not say that text on the wire is CP949")
 
 
+def check_appstream(prefix):
+    """The metadata names the installed launcher, is named after its id, and appstreamcli, pedantic, has
+    nothing to say of it or of the installed tree but what APPSTREAM_ACCEPTED allows."""
+    metainfo = os.path.join(prefix, f"share/metainfo/{APPSTREAM_ID}.metainfo.xml")
+    component = ElementTree.parse(metainfo).getroot()
+    check(component.findtext("id") == APPSTREAM_ID, f"{metainfo}: id {component.findtext('id')!r}")
+    launchable = component.findtext("launchable[@type='desktop-id']")
+    check(launchable == LAUNCHER and os.path.isfile(os.path.join(prefix, "share/applications", launchable)),
+          f"{metainfo}: launchable {launchable!r}, expected the installed {LAUNCHER}")
+    for cmd in (["validate", metainfo], ["validate-tree", prefix]):
+        done = subprocess.run(["appstreamcli", cmd[0], "--pedantic", "--no-net", cmd[1]],
+                              capture_output=True, text=True)
+        notes = re.findall(r"^\s*([EWIP]): \S+:\s+(\S+)", done.stdout, re.M)
+        found = [f"{kind}: {tag}" for kind, tag in notes if tag not in APPSTREAM_ACCEPTED]
+        check(done.returncode == 0 and not found,
+              f"appstreamcli {cmd[0]} ({done.returncode}): {found}\n{done.stdout}{done.stderr}")
+
+
 def test_files(build, scratch):
     for name, package in (("desktop-file-validate", "desktop-file-utils"), ("appstreamcli", "appstream"),
                           ("identify", "imagemagick"), ("man", "man-db")):
@@ -113,24 +146,47 @@ def test_files(build, scratch):
     check(installed == LAYOUT, f"installed files differ: missing {sorted(LAYOUT - installed)}, "
                                f"unexpected {sorted(installed - LAYOUT)}")
     check(os.access(os.path.join(prefix, "bin/udptester"), os.X_OK), "bin/udptester is not executable")
-    entry = os.path.join(prefix, "share/applications/udptester.desktop")
+    entry = os.path.join(prefix, "share/applications", LAUNCHER)
     out = run(["desktop-file-validate", entry])
     check(not out.strip(), f"desktop-file-validate: {out}")
     check_desktop_entry(entry)
-    run(["appstreamcli", "validate", "--no-net", os.path.join(prefix, "share/metainfo/udptester.metainfo.xml")])
+    check_appstream(prefix)
     check_icons(prefix)
     check_manual(os.path.join(prefix, "share/man/man1/udptester.1"))
     with open(os.path.join(prefix, "share/doc/udptester/copyright")) as f:
         check("MIT License" in f.read(), "the installed licence is not the MIT licence")
+    changelog = os.path.join(prefix, "share/doc/udptester/changelog")
+    check(changelog_version(changelog) == project_version(build),
+          f"the changelog's latest entry is {changelog_version(changelog)}, the project {project_version(build)}")
+
+
+def check_lintian(deb):
+    """Every error, warning, info and pedantic tag of lintian fails the package: none of them is set
+    aside, not even those about Debian's archive, since none is raised."""
+    done = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on", "none",
+                           "--tag-display-limit", "0", deb], capture_output=True, text=True)
+    check(done.returncode == 0, f"lintian failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    tags = re.findall(r"^([A-Z]): \S+: (\S+)(.*)$", done.stdout, re.M)
+    found = [f"{kind}: {tag}{rest}" for kind, tag, rest in tags if kind in "EWIP"]
+    check(not found, "lintian: " + "; ".join(found))
+
+
+def changelog_version(path):
+    return run(["dpkg-parsechangelog", "-l", path, "--show-field", "Version"]).strip()
+
+
+def project_version(build):
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.+)$", f.read(), re.M).group(1)
 
 
 def control_field(deb, field):
     return run(["dpkg-deb", "--field", deb, field]).strip()
 
 
-def test_deb(build, scratch):
-    for name, package in (("cpack", "cmake"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev"),
-                          ("file", "file")):
+def test_deb(build, scratch, lintian):
+    tools = [("cpack", "cmake"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev"), ("file", "file")]
+    for name, package in tools + ([("lintian", "lintian")] if lintian else []):
         tool(name, package)
     # Packs what the build folder already holds; nothing is built again.
     out = os.path.join(scratch, "package")
@@ -146,12 +202,21 @@ def test_deb(build, scratch):
     check(re.fullmatch(r".+ <[^@<>\s]+@[^@<>\s]+>", control_field(deb, "Maintainer")), "no maintainer address")
     description = control_field(deb, "Description").splitlines()
     check(len(description) > 1 and "UDP" in description[0], f"description: {description}")
+    if lintian:
+        check_lintian(deb)
+    else:
+        print("lintian not asked: this build is not made with Debian's hardening flags", flush=True)
 
     root = os.path.join(scratch, "root")
     run(["dpkg", "-x", deb, root])
     with open(os.path.join(root, "usr/share/doc/udptester/copyright")) as f:
         check("MIT License" in f.read(), "the package's copyright file is not the MIT licence")
     check(os.path.isfile(os.path.join(root, "usr/share/man/man1/udptester.1.gz")), "no compressed manual page")
+    changelog = os.path.join(scratch, "changelog")
+    with gzip.open(os.path.join(root, "usr/share/doc/udptester/changelog.gz")) as packed, open(changelog, "wb") as f:
+        f.write(packed.read())
+    check(changelog_version(changelog) == control_field(deb, "Version"),
+          f"the changelog's latest entry is {changelog_version(changelog)}, the package {control_field(deb, 'Version')}")
     binary = os.path.join(root, "usr/bin/udptester")
     # The packed program stands alone: no path back into the build folder.
     dynamic = run(["readelf", "--dynamic", binary])
@@ -164,12 +229,16 @@ def test_deb(build, scratch):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the configured and built build folder")
+    parser.add_argument("--lintian", action="store_true", help="deb: lintian must find the package clean")
     parser.add_argument("check", choices=("files", "deb"))
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     scratch = tempfile.mkdtemp(prefix=f"udptester-{args.check}-")
     try:
-        {"files": test_files, "deb": test_deb}[args.check](build, scratch)
+        if args.check == "files":
+            test_files(build, scratch)
+        else:
+            test_deb(build, scratch, args.lintian)
     except Failure as failure:
         print(f"FAILED {args.check}: {failure}", flush=True)
         return 1
