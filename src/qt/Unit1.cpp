@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DesignedFont.h"
+#include "EnterPresses.h"
 #include "FormPlacement.h"
 #include "MemoBox.h"
 #include "RuleAccessibility.h"
@@ -30,6 +31,7 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
     new FormPlacement(this, designedOuterSize);
     ui->Memo1->setFocus();
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
+    PressOnEnter(*ui->Button1);
     IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
         IdUDPServer1UDPRead(sender, data, binding);
     };
