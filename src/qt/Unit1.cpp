@@ -6,6 +6,7 @@
 #include "MemoBox.h"
 #include "RuleAccessibility.h"
 #include "TApplication.h"
+#include "WindowAccessibility.h"
 #include "ui_Unit1.h"
 
 #include "../core/exchange/UdpBindingPeer.h"
@@ -14,6 +15,7 @@
 
 TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
+      screenBoxes_(this),
       boxes_(boxes ? *boxes : screenBoxes_),
       events_(&TApplication::ProcessMessages, synchronizer_),
       sendAndAwait_(events_, boxes_),
@@ -22,6 +24,7 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
       IdUDPServer1(synchronizer_)
 {
     InstallRuleAccessibility();
+    InstallWindowAccessibility();
     ui->setupUi(this);
     // The form gives the window's outer size as its own geometry.
     const QSize designedOuterSize = size();

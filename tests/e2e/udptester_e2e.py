@@ -9,7 +9,7 @@ closes them politely through the window manager (wmctrl) and talks to its
 UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
-SCENARIO is one of: start, send, second, close, maximise, longreply, icon.
+SCENARIO is one of: start, send, keyboard, second, close, maximise, longreply, icon, owned.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
 a slow, busy two-core machine passes as well. Whatever was started is torn
@@ -32,6 +32,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 from desktop import (STARTUP_LIMIT, STEP_LIMIT, Failure, Fatal, PrivateDesktop, check,  # noqa: E402
                      die_with_parent, log, wait_for, wait_port_free)
+from title_bar import shows_whole_title, whole_title  # noqa: E402
 
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
@@ -204,6 +205,44 @@ class Accessibility:
             return what()
         except self.dbus.DBusException as error:
             raise Failure(f"accessibility bus: {error.get_dbus_message()}")
+
+    STATE_FOCUSED = 12  # AtspiStateType ATSPI_STATE_FOCUSED
+
+    def _focused(self, ref):
+        words = self._node(ref).GetState(dbus_interface=self.ACC)
+        return bool(int(words[self.STATE_FOCUSED // 32]) >> (self.STATE_FOCUSED % 32) & 1)
+
+    def window(self, pid, title):
+        """(role, description) of the top-level window `title`; None while it is not there."""
+        def read():
+            win = self._top_level(pid, title)
+            if win is None:
+                return None
+            return self._role(win), str(self._node(win).Get(self.ACC, "Description", dbus_interface=self.PROPS))
+
+        return self._read(read)
+
+    def focused(self, pid, title):
+        """(role, name) of every control in window `title` that has the keyboard focus; None while the window
+        is not there. Plain containers (a text box's viewport, a button row) that say they have it on behalf
+        of a control inside or around them are left out."""
+        def read():
+            win = self._top_level(pid, title)
+            if win is None:
+                return None
+            found = []
+
+            def walk(ref):
+                for child in self._children(ref):
+                    role = self._role(child)
+                    if role not in ("filler", "panel") and self._focused(child):
+                        found.append((role, self._name(child)))
+                    walk(child)
+
+            walk(win)
+            return found
+
+        return self._read(read)
 
     def labels(self, pid, title):
         """Non-empty label texts of the top-level window `title`, in order; None while it is not there."""
@@ -451,6 +490,39 @@ def scenario_send(desktop):
     finally:
         client.close()
 
+    desktop.close(form)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
+def scenario_keyboard(desktop):
+    """Tab to 송신, Enter presses it; the box opens with OK focused, tells a screen reader its text, and
+    Enter closes it, the focus back on 송신."""
+    app = desktop.launch()
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+    a11y = desktop.accessibility()
+    # The window is a frame to a screen reader, as any application window.
+    role = wait_for("Form1 on the accessibility bus", lambda: a11y.window(app.pid, "Form1"), STARTUP_LIMIT)[0]
+    check(role == "frame", f"Form1's role is {role!r}, expected a frame")
+
+    desktop.activate(form)
+    send_focused = [("push button", "송신")]
+    wait_for("the caret in Memo1", lambda: a11y.focused(app.pid, "Form1") == [("text", "송신 내용")])
+    desktop.x(["xdotool", "key", "Tab", "Tab", "Tab"])
+    wait_for("the focus on 송신", lambda: a11y.focused(app.pid, "Form1") == send_focused)
+
+    desktop.x(["xdotool", "key", "Return"])
+    box = app.wait_window(BOX_TITLE)
+    labels = wait_for("the message box text", lambda: a11y.labels(app.pid, BOX_TITLE))
+    check(len(labels) == 1 and labels[0].startswith(SUCCESS_PREFIX), f"message box labels: {labels!r}")
+    role, description = a11y.window(app.pid, BOX_TITLE)
+    check(role in ("dialog", "alert"), f"the box's role is {role!r}, expected a dialog or an alert")
+    check(description == labels[0], f"the box describes itself as {description!r}, not as its text {labels[0]!r}")
+    wait_for("the focus on OK", lambda: a11y.focused(app.pid, BOX_TITLE) == [("push button", "OK")])
+
+    desktop.x(["xdotool", "key", "Return"])
+    wait_for("the box to close on Enter", lambda: desktop.gone(box))
+    wait_for("the focus back on 송신", lambda: a11y.focused(app.pid, "Form1") == send_focused)
     desktop.close(form)
     check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
@@ -766,14 +838,70 @@ def scenario_longreply(desktop):
     check(peer.answered == 2, f"the peer answered {peer.answered} datagrams, expected 2")
 
 
+# --- boxes: their titles, and whom they belong to ---
+
+def transient_for(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "-notype", "WM_TRANSIENT_FOR"], check_rc=False)
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else None
+
+
+def iconic(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "WM_STATE"], check_rc=False)
+    return "window state: Iconic" in out
+
+
+def scenario_owned(desktop):
+    """The start-up box stands alone, a box of the form's belongs to it; each shows its whole title."""
+    title = whole_title(desktop, BOX_TITLE)
+    log(f"the window manager draws the title {BOX_TITLE!r} {title.width}x{title.height} pixels")
+    with AnsweringPeer():
+        # The peer holds the port: "서버 실행 오류" before there is a form.
+        app = desktop.launch()
+        box = app.wait_window(BOX_TITLE, STARTUP_LIMIT)
+        check(not app.windows("Form1", visible_only=False), "Form1 exists while the start-up box is open")
+        owner = transient_for(desktop, box)
+        check(owner is None, f"the start-up box is transient for {owner and hex(owner)}, though it has no form")
+        shows_whole_title(desktop, box, title, "the start-up box")
+        desktop.confirm_box(app, box)
+
+        form = app.wait_window("Form1")
+        wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+        x, y, w, h = BUTTON1
+        desktop.click_client(form, x + w // 2, y + h // 2)
+        box = app.wait_window(BOX_TITLE)
+        owner = transient_for(desktop, box)
+        check(owner == form, f"the box is transient for {owner and hex(owner)}, not for Form1 ({hex(form)})")
+        shows_whole_title(desktop, box, title, "the box of the form")
+
+        # Asked to minimise the box alone, the window manager minimises the two or neither. It takes
+        # requests in order: once it has taken a later one, it has taken this one.
+        desktop.x(["xdotool", "windowminimize", str(box)])
+        desktop.x(["wmctrl", "-i", "-r", hex(box), "-b", "add,above"])
+        wait_for("the window manager to take the requests", lambda: "_NET_WM_STATE_ABOVE" in wm_state(desktop, box))
+        box_iconic, form_iconic = iconic(desktop, box), iconic(desktop, form)
+        log(f"asked to minimise the box: box {'minimised' if box_iconic else 'shown'}, "
+            f"form {'minimised' if form_iconic else 'shown'}")
+        check(box_iconic == form_iconic, "the box was minimised on its own, leaving the form without it"
+              if box_iconic else "the form was minimised without its box")
+        if box_iconic:
+            desktop.activate(form)
+            wait_for("the box back with its form", lambda: not desktop.gone(box) and not iconic(desktop, form))
+        desktop.confirm_box(app, box)
+        desktop.close(form)
+        check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
 SCENARIOS = {
     "start": (scenario_start, False),
     "send": (scenario_send, True),
+    "keyboard": (scenario_keyboard, True),
     "second": (scenario_second, True),
     "close": (scenario_close, False),
     "maximise": (scenario_maximise, False),
     "icon": (scenario_icon, False),
     "longreply": (scenario_longreply, True),
+    "owned": (scenario_owned, False),
 }
 
 
@@ -790,7 +918,7 @@ def main():
     app_path = os.path.abspath(args.app)
     try:
         check(os.access(app_path, os.X_OK), f"{app_path} is not an executable")
-        for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import") + (
+        for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import", "xmessage") + (
                 ("dbus-daemon",) if a11y else ()):
             check(shutil.which(tool), f"{tool} is not installed (scripts/setup.sh installs it)")
         # The program's server port is fixed; someone else holding it would
