@@ -4,6 +4,7 @@
 #include "EnterPresses.h"
 #include "FormPlacement.h"
 #include "MemoBox.h"
+#include "ProgramIcon.h"
 #include "RuleAccessibility.h"
 #include "TApplication.h"
 #include "WindowAccessibility.h"
@@ -26,6 +27,9 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
     InstallRuleAccessibility();
     InstallWindowAccessibility();
     ui->setupUi(this);
+    // The form names the icon MAINICON, whose resource is one picture.
+    if (QIcon icon = ProgramIcon(); !icon.isNull())
+        setWindowIcon(icon);
     // The form gives the window's outer size as its own geometry.
     const QSize designedOuterSize = size();
     shown_ = std::make_unique<MemoBox>(*ui->Memo2);

@@ -46,7 +46,6 @@ assert ANSWER == "응답 내용\r\n".encode("cp949")
 SUCCESS_PREFIX = "송신을 성공했습니다\n응답 내용 : "
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "data")
-ICON_PNG = os.path.join(DATA, "icons", "hicolor", "32x32", "apps", "udptester.png")
 DESKTOP_ENTRY = os.path.join(DATA, "udptester.desktop")
 
 EXIT_LIMIT = 20.0     # process exit after its window was closed
@@ -723,7 +722,9 @@ def scenario_maximise(desktop):
 
 def window_icons(desktop, wid):
     """The pictures of a window's _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
-    out = desktop.x(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"], check_rc=False)
+    # xprop stops at a few hundred kilobytes unless told otherwise; 256x256 alone is 256 KiB.
+    out = desktop.x(["xprop", "-len", str(16 << 20), "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"],
+                    check_rc=False)
     m = re.match(r"_NET_WM_ICON = ([\d, ]+)$", out.strip())
     values = [int(v) for v in m.group(1).split(",")] if m else []
     icons = {}
@@ -739,15 +740,31 @@ def png_argb(path):
     return [a << 24 | r << 16 | g << 8 | b for r, g, b, a in zip(raw[0::4], raw[1::4], raw[2::4], raw[3::4])]
 
 
+def icon_set():
+    """Every picture of the program's icon set (data/icons/hicolor/NxN), by size, as ARGB."""
+    root = os.path.join(DATA, "icons", "hicolor")
+    pictures = {}
+    for folder in os.listdir(root):
+        m = re.fullmatch(r"(\d+)x(\d+)", folder)
+        if m:
+            size = (int(m.group(1)), int(m.group(2)))
+            pictures[size] = png_argb(os.path.join(root, folder, "apps", "udptester.png"))
+            check(len(pictures[size]) == size[0] * size[1], f"the icon in {folder} is not {folder}")
+    check((32, 32) in pictures and len(pictures) > 1, f"the icon set has only {sorted(pictures)}")
+    return pictures
+
+
 def check_icon(desktop, wid, what, want):
     icons = wait_for(f"{what}: an icon in _NET_WM_ICON", lambda: window_icons(desktop, wid))
-    check(icons.get((32, 32)) == want,
-          f"{what}: the 32x32 picture of _NET_WM_ICON (sizes {sorted(icons)}) is not the program's icon")
+    check(sorted(icons) == sorted(want),
+          f"{what}: _NET_WM_ICON has the sizes {sorted(icons)}, the icon set {sorted(want)}")
+    for size in sorted(want):
+        check(icons[size] == want[size], f"{what}: the {size[0]}x{size[1]} picture of _NET_WM_ICON is not the "
+                                         "program's icon of that size")
 
 
 def scenario_icon(desktop):
-    want = png_argb(ICON_PNG)
-    check(len(want) == 32 * 32, f"{ICON_PNG} is not a 32x32 picture")
+    want = icon_set()
     with open(DESKTOP_ENTRY, encoding="utf-8") as f:
         wm_class = re.search(r"^StartupWMClass=(.+)$", f.read(), re.M).group(1)
     app = desktop.launch()
@@ -863,6 +880,8 @@ def scenario_owned(desktop):
         owner = transient_for(desktop, box)
         check(owner is None, f"the start-up box is transient for {owner and hex(owner)}, though it has no form")
         shows_whole_title(desktop, box, title, "the start-up box")
+        # With no form to take it from, it carries the program's icon all the same.
+        check_icon(desktop, box, "the start-up box", icon_set())
         desktop.confirm_box(app, box)
 
         form = app.wait_window("Form1")

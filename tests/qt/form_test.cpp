@@ -73,6 +73,7 @@ TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
     EXPECT_TRUE(processEventsUntil([&] { return form->frameGeometry().size() == QSize(224, 446); }))
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     ExpectMainIcon(form->windowIcon());
+    ExpectTheWholeIconSet(form->windowIcon());
 
     struct Control {
         const char *name;
