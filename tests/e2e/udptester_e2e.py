@@ -9,7 +9,8 @@ closes them politely through the window manager (wmctrl) and talks to its
 UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
-SCENARIO is one of: start, send, keyboard, second, close, maximise, longreply, icon, owned.
+SCENARIO is one of: start, send, keyboard, second, close, maximise, longreply, icon, owned,
+scale125, scale150, scale200, scale200small.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
 a slow, busy two-core machine passes as well. Whatever was started is torn
@@ -65,12 +66,12 @@ def _terminate_on_signal(signum, _frame):
 class App:
     """One running copy of the program."""
 
-    def __init__(self, desktop, name):
+    def __init__(self, desktop, name, env=None):
         self.desktop = desktop
         self.name = name
         self.log_path = os.path.join(desktop.tmp, f"{name}.log")
         self.log_file = open(self.log_path, "wb")
-        self.proc = desktop.spawn([desktop.app_path], self.log_file)
+        self.proc = desktop.spawn([desktop.app_path], self.log_file, env)
         self.pid = self.proc.pid
         log(f"{name}: started pid {self.pid}")
 
@@ -284,17 +285,19 @@ class Desktop(PrivateDesktop):
     """The private desktop of one scenario (with the accessibility bus where texts are read back), and the
     copies of the program it runs."""
 
-    def __init__(self, app_path, scenario, artifacts, a11y=False):
-        super().__init__(f"e2e-{scenario}", SCREEN, session_bus=a11y, artifacts=artifacts)
+    def __init__(self, app_path, scenario, artifacts, a11y=False, screen=SCREEN):
+        super().__init__(f"e2e-{scenario}", screen, session_bus=a11y, artifacts=artifacts)
         self.app_path = app_path
         self.want_a11y = a11y
         self.apps = []
         self.a11y = None
 
-    def spawn(self, cmd, out):
-        """A copy of the program: the sanitizers' settings of the test run, the accessibility bus on."""
+    def spawn(self, cmd, out, extra_env=None):
+        """A copy of the program: the sanitizers' settings of the test run, the accessibility bus on, and
+        extra_env."""
         env = dict(self.env)
         env.update({k: os.environ[k] for k in SANITIZER_OPTIONS if k in os.environ})
+        env.update(extra_env or {})
         if self.want_a11y:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
@@ -306,8 +309,8 @@ class Desktop(PrivateDesktop):
                                  lambda: Accessibility(self.env["DBUS_SESSION_BUS_ADDRESS"]), STARTUP_LIMIT)
         return self.a11y
 
-    def launch(self, name="udptester"):
-        app = App(self, name)
+    def launch(self, name="udptester", env=None):
+        app = App(self, name, env)
         self.apps.append(app)
         return app
 
@@ -720,6 +723,64 @@ def scenario_maximise(desktop):
     check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
 
+# --- placement at any scale ---
+
+# Qt's scale factor, and a screen that the window fits at that scale or not.
+SCALES = {
+    "scale125": (1.25, (1024, 768)),
+    "scale150": (1.5, (1024, 768)),
+    "scale200": (2.0, (1280, 1024)),
+    "scale200small": (2.0, (1024, 768)),  # 446 * 2 > 768
+}
+CONTROLS = (206, 410)  # right and bottom edges of the furthest controls
+
+
+def frame_extents(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "-notype", "_NET_FRAME_EXTENTS"], check_rc=False)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
+
+
+def scaled_place(desktop, factor, extents):
+    """Where the frame belongs at `factor`, in the screen's pixels: the designed outer size, but no taller
+    or wider than the work area where the controls leave room, centred on the work area, its top-left
+    corner (the title bar) never above or left of it."""
+    area = work_area(desktop)
+    left, right, top, bottom = extents
+    place = []
+    for origin, room, designed, controls, frame in ((area[0], area[2], FORM_OUTER[0], CONTROLS[0], left + right),
+                                                   (area[1], area[3], FORM_OUTER[1], CONTROLS[1], top + bottom)):
+        size = max(round(controls * factor) + frame, min(round(designed * factor), room))
+        place.append((max(origin, origin + (room - size) // 2), size))
+    return (place[0][0], place[1][0], place[0][1], place[1][1])
+
+
+def scenario_scale(desktop, factor):
+    app = desktop.launch(env={"QT_SCALE_FACTOR": str(factor)})
+    win = app.wait_window("Form1", STARTUP_LIMIT)
+    frame = desktop.outer_frame(win)
+    check(frame != win, "the window has no window-manager frame")
+    extents = wait_for("the frame's extents", lambda: frame_extents(desktop, win))
+    want = scaled_place(desktop, factor, extents)
+    slack = 2  # a logical pixel rounds to up to two of the screen's at these scales
+
+    def placed():
+        app.alive()
+        return all(abs(a - b) <= slack for a, b in zip(frame_rect(desktop, frame), want))
+
+    try:
+        wait_for(f"the frame at {want} (x, y, width, height)", placed)
+    except Failure:
+        raise Failure(f"at scale {factor} on a {desktop.screen[0]}x{desktop.screen[1]} screen with the work area "
+                      f"{work_area(desktop)} and frame extents {extents} the frame is at {frame_rect(desktop, frame)},"
+                      f" not within {slack} pixels of {want}")
+    got = frame_rect(desktop, frame)
+    check(got[1] >= work_area(desktop)[1], f"the title bar is above the work area: frame at {got}")
+    log(f"scale {factor}: frame {got}, wanted {want}")
+    desktop.close(win)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
 def window_icons(desktop, wid):
     """The pictures of a window's _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
     # xprop stops at a few hundred kilobytes unless told otherwise; 256x256 alone is 256 KiB.
@@ -921,6 +982,8 @@ SCENARIOS = {
     "icon": (scenario_icon, False),
     "longreply": (scenario_longreply, True),
     "owned": (scenario_owned, False),
+    **{name: (lambda desktop, factor=factor: scenario_scale(desktop, factor), False)
+       for name, (factor, _) in SCALES.items()},
 }
 
 
@@ -934,6 +997,7 @@ def main():
         signal.signal(signum, _terminate_on_signal)
 
     run, a11y = SCENARIOS[args.scenario]
+    screen = SCALES[args.scenario][1] if args.scenario in SCALES else SCREEN
     app_path = os.path.abspath(args.app)
     try:
         check(os.access(app_path, os.X_OK), f"{app_path} is not an executable")
@@ -944,7 +1008,7 @@ def main():
         # turn every scenario into the "second copy" one.
         # A manual run elsewhere on the machine may hold it for a while.
         wait_port_free(SERVER_PORT)
-        with Desktop(app_path, args.scenario, args.artifacts, a11y=a11y) as desktop:
+        with Desktop(app_path, args.scenario, args.artifacts, a11y=a11y, screen=screen) as desktop:
             run(desktop)
     except Failure as failure:
         print(f"FAILED {args.scenario}: {failure}", flush=True)
