@@ -226,23 +226,11 @@ class Accessibility:
         """(role, name) of every control in window `title` that has the keyboard focus; None while the window
         is not there. Plain containers (a text box's viewport, a button row) that say they have it on behalf
         of a control inside or around them are left out."""
-        def read():
-            win = self._top_level(pid, title)
-            if win is None:
-                return None
-            found = []
+        def take(ref):
+            role = self._role(ref)
+            return (role, self._name(ref)) if role not in ("filler", "panel") and self._focused(ref) else None
 
-            def walk(ref):
-                for child in self._children(ref):
-                    role = self._role(child)
-                    if role not in ("filler", "panel") and self._focused(child):
-                        found.append((role, self._name(child)))
-                    walk(child)
-
-            walk(win)
-            return found
-
-        return self._read(read)
+        return self._collect(pid, title, take)
 
     def labels(self, pid, title):
         """Non-empty label texts of the top-level window `title`, in order; None while it is not there."""
@@ -251,6 +239,11 @@ class Accessibility:
 
     def objects(self, pid, title):
         """(role, name, screen extents) of everything in window `title`, in tree order; None while it is not there."""
+        return self._collect(pid, title, lambda ref: (self._role(ref), self._name(ref), self._extents(ref)))
+
+    def _collect(self, pid, title, take):
+        """take(object) of everything in window `title`, in tree order, where it is not None; None while the
+        window is not there."""
         def read():
             win = self._top_level(pid, title)
             if win is None:
@@ -259,7 +252,9 @@ class Accessibility:
 
             def walk(ref):
                 for child in self._children(ref):
-                    found.append((self._role(child), self._name(child), self._extents(child)))
+                    item = take(child)
+                    if item is not None:
+                        found.append(item)
                     walk(child)
 
             walk(win)
