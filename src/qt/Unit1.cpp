@@ -27,7 +27,8 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
     InstallRuleAccessibility();
     InstallWindowAccessibility();
     ui->setupUi(this);
-    // The form names the icon MAINICON, whose resource is one picture.
+    // The form names the icon MAINICON, whose resource is its 32-pixel
+    // picture alone; the window takes every size.
     if (QIcon icon = ProgramIcon(); !icon.isNull())
         setWindowIcon(icon);
     // The form gives the window's outer size as its own geometry.

@@ -34,9 +34,8 @@ struct MessageBoxLayout {
     // minimise, maximise, close: as many as the window manager may put
     // there). Each button is taken as square, as high as the title bar
     // (the frame's top less its thinnest side, the border), and one more
-    // such square is kept
-    // for the gaps between label, buttons and edges. A frame without a
-    // title bar needs nothing: 0. For Room::minimumOuterWidth.
+    // such square is kept for the gaps between label, buttons and edges. A
+    // frame without a title bar needs nothing: 0. For Room::minimumOuterWidth.
     static int TitleBarWidth(int titleTextWidth, const Margins &frame, int buttons);
 
     // The text area: its width and height, and whether it scrolls.
