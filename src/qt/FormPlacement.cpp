@@ -5,14 +5,18 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 constexpr int MaxFrameMargin = 200;
 
-bool sane(QMargins m)
+bool sane(QMarginsF m)
 {
     // Half-applied geometry while the window manager works gives nonsense.
-    for (int side : {m.left(), m.top(), m.right(), m.bottom()})
+    for (qreal side : {m.left(), m.top(), m.right(), m.bottom()})
         if (side < 0 || side > MaxFrameMargin)
             return false;
     return true;
@@ -55,7 +59,7 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         // A size we did not ask for is the user's or the window manager's
         // choice. Moves tell nothing: framing a window may shift its inside.
-        if (phase_ == Phase::AwaitingFrame && window_->size() != requestedClient_)
+        if (phase_ == Phase::AwaitingFrame && !asked(window_->size()))
             finish();
         else
             checkFrame();
@@ -70,6 +74,16 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool FormPlacement::asked(QSize size) const
+{
+    // At a fractional scale Qt's logical pixels do not map onto whole
+    // screen pixels, and a size comes back up to one of them off.
+    const qreal scale = window_->devicePixelRatio();
+    const int slack = scale == std::floor(scale) ? 0 : 1;
+    return std::abs(size.width() - requestedClient_.width()) <= slack
+           && std::abs(size.height() - requestedClient_.height()) <= slack;
+}
+
 void FormPlacement::start()
 {
     phase_ = Phase::AwaitingFrame;
@@ -79,20 +93,21 @@ void FormPlacement::start()
     extents_ = std::make_unique<X11FrameExtents>(window_->windowHandle(), [this] {
         QMetaObject::invokeMethod(this, &FormPlacement::checkFrame, Qt::QueuedConnection);
     });
-    place(knownFrame().value_or(QMargins()));  // usually no frame is known before the window is mapped
+    place(knownFrame().value_or(QMarginsF()));  // usually no frame is known before the window is mapped
     checkFrame();
 }
 
-std::optional<QMargins> FormPlacement::knownFrame() const
+std::optional<QMarginsF> FormPlacement::knownFrame() const
 {
-    // An X11 window manager says so, also when it gives no frame at all.
+    // An X11 window manager says so, also when it gives no frame at all, in
+    // the screen's pixels: Qt's are larger by the scale factor.
     if (auto told = extents_ ? extents_->Read() : std::nullopt)
-        return told;
+        return QMarginsF(*told) / window_->devicePixelRatio();
     // Elsewhere the platform window knows its frame once it has one
-    // (Wayland: its own decorations, by the first expose).
+    // (Wayland: its own decorations, by the first expose), in Qt's pixels.
     QWindow *handle = window_->windowHandle();
     QMargins m = handle ? handle->frameMargins() : QMargins();
-    return m.isNull() ? std::nullopt : std::optional(m);
+    return m.isNull() ? std::nullopt : std::optional(QMarginsF(m));
 }
 
 void FormPlacement::checkFrame()
@@ -114,18 +129,20 @@ void FormPlacement::finish()
         handle->removeEventFilter(this);
 }
 
-QRect FormPlacement::target(QMargins margins) const
+QRectF FormPlacement::target(QMarginsF margins) const
 {
-    QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    QSize outer = outerSize_.expandedTo(minimumClient_ + frame);
-    QRect area = window_->screen() ? window_->screen()->availableGeometry() : QRect(QPoint(), outer);
-    return QRect(area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2),
-                 outer);
+    const QSizeF frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSizeF least = QSizeF(minimumClient_) + frame;
+    const QRectF area = window_->screen() ? QRectF(window_->screen()->availableGeometry()) : QRectF(QPointF(), least);
+    const QSizeF outer = QSizeF(outerSize_).boundedTo(area.size()).expandedTo(least);
+    const QPointF centred = area.topLeft() + QPointF((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    return QRectF(QPointF(std::max(centred.x(), area.left()), std::max(centred.y(), area.top())), outer);
 }
 
-void FormPlacement::place(QMargins margins)
+void FormPlacement::place(QMarginsF margins)
 {
-    QRect client = target(margins).marginsRemoved(margins);
+    const QRectF inside = target(margins).marginsRemoved(margins);
+    const QRect client(qRound(inside.left()), qRound(inside.top()), qRound(inside.width()), qRound(inside.height()));
     requestedClient_ = client.size();
     // The inside in screen coordinates; the platform turns it into what
     // the window manager expects for the window's gravity. Where clients

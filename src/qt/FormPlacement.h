@@ -2,9 +2,9 @@
 
 #include "X11FrameExtents.h"
 
-#include <QMargins>
+#include <QMarginsF>
 #include <QObject>
-#include <QRect>
+#include <QRectF>
 #include <QSize>
 
 #include <memory>
@@ -13,10 +13,14 @@
 class QWidget;
 
 // Gives a top-level window its designed outer size, frame included, and
-// centres it on the screen, once: as soon as the frame is known. The
-// client area never shrinks below the controls. From the first change the
-// user or the window manager makes on their own (maximising, a size we did
-// not ask for) the window is theirs and is left alone.
+// centres it on the screen's work area, once: as soon as the frame is
+// known. On a work area too small for it the window is no larger than the
+// work area where the controls leave room, and its top-left corner, where
+// the title bar is, stays on the work area. The client area never shrinks
+// below the controls. From the first change the user or the window manager
+// makes on their own (maximising, a size we did not ask for) the window is
+// theirs and is left alone. Everything is reckoned in Qt's logical pixels,
+// the frame included, at any scale.
 class FormPlacement : public QObject {
 public:
     FormPlacement(QWidget *window, QSize outerSize);
@@ -28,12 +32,13 @@ protected:
 private:
     enum class Phase { Hidden, AwaitingFrame, Done };
 
+    bool asked(QSize size) const;
     void start();
-    std::optional<QMargins> knownFrame() const;
+    std::optional<QMarginsF> knownFrame() const;
     void checkFrame();
     void finish();
-    QRect target(QMargins margins) const;
-    void place(QMargins margins);
+    QRectF target(QMarginsF margins) const;
+    void place(QMarginsF margins);
 
     QWidget *window_;
     QSize outerSize_;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -13,10 +15,26 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // Room for a window manager's frame before it has framed the box.
 const QMargins AssumedFrame(8, 32, 8, 8);
+
+// What a title bar may hold beside the title: window menu, minimise,
+// maximise, close. Not every window manager leaves out what a box asks it
+// to, so room is kept for all four.
+constexpr int TitleBarButtons = 4;
+
+// A box of the form's: no minimise or maximise of its own.
+constexpr Qt::WindowFlags OwnedBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+// A box on its own (before there is a form): an ordinary window that can be
+// minimised and found again in the task bar, since nothing else is there.
+constexpr Qt::WindowFlags OwnBoxFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                        | Qt::WindowCloseButtonHint;
 
 // The text with a line break wherever a line is wider than `width`: at a
 // blank where there is one, anywhere where there is none.
@@ -54,10 +72,11 @@ QMargins frameEstimate()
 
 } // namespace
 
-MessageDialog::MessageDialog(const QString &title, const QString &text)
-    : text_(new QLabel), scroll_(new QScrollArea)
+MessageDialog::MessageDialog(QWidget *owner, const QString &title, const QString &text)
+    : QDialog(owner, owner ? OwnedBoxFlags : OwnBoxFlags), text_(new QLabel), scroll_(new QScrollArea)
 {
     setWindowTitle(title);
+    setAccessibleDescription(text);
     text_->setTextFormat(Qt::PlainText);
     text_->setTextInteractionFlags(Qt::TextInteractionFlags(
         style()->styleHint(QStyle::SH_MessageBox_TextInteractionFlags, nullptr, this)));
@@ -75,18 +94,32 @@ MessageDialog::MessageDialog(const QString &title, const QString &text)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
     ok->setDefault(true);
-    ok->setFocus();
+    ok->setIcon(QIcon());  // a plain OK, as the stock box has
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Once the button is in the box: the box's focus starts there.
+    ok->setFocus();
     fit(text);
+}
+
+int MessageDialog::titleWidth(QMargins frame) const
+{
+    // The window manager draws the title in a font of its own; the
+    // platform's title font, bold as title bars mostly are, stands in.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    if (font.weight() < QFont::Bold)
+        font.setWeight(QFont::Bold);
+    const int text = QFontMetrics(font).horizontalAdvance(windowTitle());
+    return MessageBoxLayout::TitleBarWidth(text, {frame.left(), frame.top(), frame.right(), frame.bottom()},
+                                           TitleBarButtons);
 }
 
 void MessageDialog::fit(const QString &text)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
     const QMargins frame = frameEstimate();
     const QMargins margins = layout()->contentsMargins();
@@ -99,12 +132,17 @@ void MessageDialog::fit(const QString &text)
     room.buttonRowHeight = layout()->itemAt(1)->sizeHint().height();
     room.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
     room.blankWidth = text_->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    room.minimumOuterWidth = titleWidth(frame);
 
     text_->setText(wrapped(text, text_->font(), MessageBoxLayout::WrapWidth(room)));
     text_->adjustSize();
     const MessageBoxLayout::View view = MessageBoxLayout::TextView(room, text_->width(), text_->height());
     scroll_->setVerticalScrollBarPolicy(view.scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     scroll_->setFixedSize(view.width, view.height);
+    // Where the title widens the view, the text spans it as any view.
+    text_->resize(std::max(text_->width(), view.width - (view.scrolls ? room.scrollBarWidth : 0)), text_->height());
+    // Keys scroll a text that scrolls; one that does not is passed over.
+    scroll_->setFocusPolicy(view.scrolls ? Qt::StrongFocus : Qt::NoFocus);
     adjustSize();
 
     const QSize outer = size().grownBy(frame);

@@ -8,13 +8,21 @@ class QScrollArea;
 // A plain-text message with one OK button that always fits the screen's
 // available area: lines wrap at blanks and, where a line has none, anywhere,
 // and a text taller than the screen scrolls inside the box while the
-// button stays in view. Screen readers read the text as it was given.
+// button stays in view. The box is at least as wide as its title needs.
+// It opens with OK focused, and screen readers read the text as it was
+// given, as the box's description.
+//
+// With an `owner` the box belongs to it: it stays above it, and it has no
+// minimise button of its own (the window manager minimises the two
+// together). Without one it is a window of its own, as a program's only
+// window is.
 class MessageDialog : public QDialog {
 public:
-    MessageDialog(const QString &title, const QString &text);
+    MessageDialog(QWidget *owner, const QString &title, const QString &text);
 
 private:
     void fit(const QString &text);
+    int titleWidth(QMargins frame) const;
 
     QLabel *text_;
     QScrollArea *scroll_;

@@ -1,10 +1,10 @@
 #include "TApplication.h"
 
+#include "ProgramIcon.h"
+
 #include "../core/form/ApplicationText.h"
 
-#include <QFile>
 #include <QFont>
-#include <QIcon>
 #include <QMessageBox>
 
 #include <stdexcept>
@@ -32,8 +32,8 @@ TApplication::TApplication(const char *programPath)
     setDesktopFileName(QStringLiteral("udptester"));
     // As a Windows program's MAINICON: every window without an icon of its
     // own, the message boxes included, carries the program's.
-    if (QFile::exists(QStringLiteral(":/MAINICON")))
-        setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    if (QIcon icon = ProgramIcon(); !icon.isNull())
+        setWindowIcon(icon);
 }
 
 QString TApplication::Title()

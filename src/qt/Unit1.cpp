@@ -1,10 +1,13 @@
 #include "Unit1.h"
 
 #include "DesignedFont.h"
+#include "EnterPresses.h"
 #include "FormPlacement.h"
 #include "MemoBox.h"
+#include "ProgramIcon.h"
 #include "RuleAccessibility.h"
 #include "TApplication.h"
+#include "WindowAccessibility.h"
 #include "ui_Unit1.h"
 
 #include "../core/exchange/UdpBindingPeer.h"
@@ -13,6 +16,7 @@
 
 TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
+      screenBoxes_(this),
       boxes_(boxes ? *boxes : screenBoxes_),
       events_(&TApplication::ProcessMessages, synchronizer_),
       sendAndAwait_(events_, boxes_),
@@ -21,7 +25,12 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
       IdUDPServer1(synchronizer_)
 {
     InstallRuleAccessibility();
+    InstallWindowAccessibility();
     ui->setupUi(this);
+    // The form names the icon MAINICON, whose resource is its 32-pixel
+    // picture alone; the window takes every size.
+    if (QIcon icon = ProgramIcon(); !icon.isNull())
+        setWindowIcon(icon);
     // The form gives the window's outer size as its own geometry.
     const QSize designedOuterSize = size();
     shown_ = std::make_unique<MemoBox>(*ui->Memo2);
@@ -30,6 +39,7 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
     new FormPlacement(this, designedOuterSize);
     ui->Memo1->setFocus();
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
+    PressOnEnter(*ui->Button1);
     IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
         IdUDPServer1UDPRead(sender, data, binding);
     };

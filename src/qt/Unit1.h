@@ -25,7 +25,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // `boxes` receives the window's message boxes; by default they are modal
-    // boxes on screen.
+    // boxes on screen that belong to the window once it is shown.
     explicit TForm1(Notice *boxes = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
 

@@ -21,6 +21,7 @@ public:
     X11FrameExtents(const X11FrameExtents &) = delete;
     X11FrameExtents &operator=(const X11FrameExtents &) = delete;
 
+    // In the screen's pixels, as the window manager counts them.
     std::optional<QMargins> Read() const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

@@ -351,6 +351,31 @@ TEST(MessageBoxLayout, TheTextWrapsAndScrollsWithinTheWorkAreaAndTheBoxIsCentred
     EXPECT_EQ(top, 24 + 322);
 }
 
+TEST(MessageBoxLayout, ATitleBarNeedsTheTitleAndASquareForEachButtonAndOneMore)
+{
+    struct Case {
+        const char *what;
+        int text;
+        MessageBoxLayout::Margins frame;
+        int buttons;
+        int width;
+    } cases[] = {
+        {"a title bar 19 high over a 1-pixel border", 55, {1, 20, 1, 1}, 4, 1 + 1 + 55 + 5 * 19},
+        {"a close button only", 55, {1, 20, 1, 1}, 1, 1 + 1 + 55 + 2 * 19},
+        {"a resize handle below", 55, {1, 20, 1, 5}, 4, 1 + 1 + 55 + 5 * 19},
+        {"no border at the sides", 55, {0, 24, 0, 0}, 4, 55 + 5 * 24},
+        {"no buttons", 55, {4, 30, 4, 4}, 0, 4 + 4 + 55 + 26},
+        {"an empty title", 0, {4, 30, 4, 4}, 4, 4 + 4 + 5 * 26},
+        {"no frame at all", 55, {0, 0, 0, 0}, 4, 0},
+        {"a frame without a title bar", 55, {2, 2, 2, 2}, 4, 0},
+        {"nonsense counts as nothing", -10, {1, 20, 1, 1}, -3, 1 + 1 + 19},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MessageBoxLayout::TitleBarWidth(c.text, c.frame, c.buttons), c.width);
+    }
+}
+
 TEST(MessageBoxLayout, ABoxShowsItsTextUpToTheFirstZero)
 {
     EXPECT_EQ(MessageBoxLayout::Shown(std::u16string_view(u"보임\0숨김", 5)), u"보임");

@@ -9,7 +9,8 @@ closes them politely through the window manager (wmctrl) and talks to its
 UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
-SCENARIO is one of: start, send, second, close, maximise, longreply, icon.
+SCENARIO is one of: start, send, keyboard, second, close, maximise, longreply, icon, owned,
+scale125, scale150, scale200, scale200small.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
 a slow, busy two-core machine passes as well. Whatever was started is torn
@@ -32,6 +33,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 from desktop import (STARTUP_LIMIT, STEP_LIMIT, Failure, Fatal, PrivateDesktop, check,  # noqa: E402
                      die_with_parent, log, wait_for, wait_port_free)
+from title_bar import shows_whole_title, whole_title  # noqa: E402
 
 SERVER_PORT = 9999
 SCREEN = (1024, 768)
@@ -45,7 +47,6 @@ assert ANSWER == "응답 내용\r\n".encode("cp949")
 SUCCESS_PREFIX = "송신을 성공했습니다\n응답 내용 : "
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "data")
-ICON_PNG = os.path.join(DATA, "icons", "hicolor", "32x32", "apps", "udptester.png")
 DESKTOP_ENTRY = os.path.join(DATA, "udptester.desktop")
 
 EXIT_LIMIT = 20.0     # process exit after its window was closed
@@ -65,12 +66,12 @@ def _terminate_on_signal(signum, _frame):
 class App:
     """One running copy of the program."""
 
-    def __init__(self, desktop, name):
+    def __init__(self, desktop, name, env=None):
         self.desktop = desktop
         self.name = name
         self.log_path = os.path.join(desktop.tmp, f"{name}.log")
         self.log_file = open(self.log_path, "wb")
-        self.proc = desktop.spawn([desktop.app_path], self.log_file)
+        self.proc = desktop.spawn([desktop.app_path], self.log_file, env)
         self.pid = self.proc.pid
         log(f"{name}: started pid {self.pid}")
 
@@ -205,6 +206,32 @@ class Accessibility:
         except self.dbus.DBusException as error:
             raise Failure(f"accessibility bus: {error.get_dbus_message()}")
 
+    STATE_FOCUSED = 12  # AtspiStateType ATSPI_STATE_FOCUSED
+
+    def _focused(self, ref):
+        words = self._node(ref).GetState(dbus_interface=self.ACC)
+        return bool(int(words[self.STATE_FOCUSED // 32]) >> (self.STATE_FOCUSED % 32) & 1)
+
+    def window(self, pid, title):
+        """(role, description) of the top-level window `title`; None while it is not there."""
+        def read():
+            win = self._top_level(pid, title)
+            if win is None:
+                return None
+            return self._role(win), str(self._node(win).Get(self.ACC, "Description", dbus_interface=self.PROPS))
+
+        return self._read(read)
+
+    def focused(self, pid, title):
+        """(role, name) of every control in window `title` that has the keyboard focus; None while the window
+        is not there. Plain containers (a text box's viewport, a button row) that say they have it on behalf
+        of a control inside or around them are left out."""
+        def take(ref):
+            role = self._role(ref)
+            return (role, self._name(ref)) if role not in ("filler", "panel") and self._focused(ref) else None
+
+        return self._collect(pid, title, take)
+
     def labels(self, pid, title):
         """Non-empty label texts of the top-level window `title`, in order; None while it is not there."""
         objects = self.objects(pid, title)
@@ -212,6 +239,11 @@ class Accessibility:
 
     def objects(self, pid, title):
         """(role, name, screen extents) of everything in window `title`, in tree order; None while it is not there."""
+        return self._collect(pid, title, lambda ref: (self._role(ref), self._name(ref), self._extents(ref)))
+
+    def _collect(self, pid, title, take):
+        """take(object) of everything in window `title`, in tree order, where it is not None; None while the
+        window is not there."""
         def read():
             win = self._top_level(pid, title)
             if win is None:
@@ -220,7 +252,9 @@ class Accessibility:
 
             def walk(ref):
                 for child in self._children(ref):
-                    found.append((self._role(child), self._name(child), self._extents(child)))
+                    item = take(child)
+                    if item is not None:
+                        found.append(item)
                     walk(child)
 
             walk(win)
@@ -246,17 +280,19 @@ class Desktop(PrivateDesktop):
     """The private desktop of one scenario (with the accessibility bus where texts are read back), and the
     copies of the program it runs."""
 
-    def __init__(self, app_path, scenario, artifacts, a11y=False):
-        super().__init__(f"e2e-{scenario}", SCREEN, session_bus=a11y, artifacts=artifacts)
+    def __init__(self, app_path, scenario, artifacts, a11y=False, screen=SCREEN):
+        super().__init__(f"e2e-{scenario}", screen, session_bus=a11y, artifacts=artifacts)
         self.app_path = app_path
         self.want_a11y = a11y
         self.apps = []
         self.a11y = None
 
-    def spawn(self, cmd, out):
-        """A copy of the program: the sanitizers' settings of the test run, the accessibility bus on."""
+    def spawn(self, cmd, out, extra_env=None):
+        """A copy of the program: the sanitizers' settings of the test run, the accessibility bus on, and
+        extra_env."""
         env = dict(self.env)
         env.update({k: os.environ[k] for k in SANITIZER_OPTIONS if k in os.environ})
+        env.update(extra_env or {})
         if self.want_a11y:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
@@ -268,8 +304,8 @@ class Desktop(PrivateDesktop):
                                  lambda: Accessibility(self.env["DBUS_SESSION_BUS_ADDRESS"]), STARTUP_LIMIT)
         return self.a11y
 
-    def launch(self, name="udptester"):
-        app = App(self, name)
+    def launch(self, name="udptester", env=None):
+        app = App(self, name, env)
         self.apps.append(app)
         return app
 
@@ -451,6 +487,39 @@ def scenario_send(desktop):
     finally:
         client.close()
 
+    desktop.close(form)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
+def scenario_keyboard(desktop):
+    """Tab to 송신, Enter presses it; the box opens with OK focused, tells a screen reader its text, and
+    Enter closes it, the focus back on 송신."""
+    app = desktop.launch()
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+    a11y = desktop.accessibility()
+    # The window is a frame to a screen reader, as any application window.
+    role = wait_for("Form1 on the accessibility bus", lambda: a11y.window(app.pid, "Form1"), STARTUP_LIMIT)[0]
+    check(role == "frame", f"Form1's role is {role!r}, expected a frame")
+
+    desktop.activate(form)
+    send_focused = [("push button", "송신")]
+    wait_for("the caret in Memo1", lambda: a11y.focused(app.pid, "Form1") == [("text", "송신 내용")])
+    desktop.x(["xdotool", "key", "Tab", "Tab", "Tab"])
+    wait_for("the focus on 송신", lambda: a11y.focused(app.pid, "Form1") == send_focused)
+
+    desktop.x(["xdotool", "key", "Return"])
+    box = app.wait_window(BOX_TITLE)
+    labels = wait_for("the message box text", lambda: a11y.labels(app.pid, BOX_TITLE))
+    check(len(labels) == 1 and labels[0].startswith(SUCCESS_PREFIX), f"message box labels: {labels!r}")
+    role, description = a11y.window(app.pid, BOX_TITLE)
+    check(role in ("dialog", "alert"), f"the box's role is {role!r}, expected a dialog or an alert")
+    check(description == labels[0], f"the box describes itself as {description!r}, not as its text {labels[0]!r}")
+    wait_for("the focus on OK", lambda: a11y.focused(app.pid, BOX_TITLE) == [("push button", "OK")])
+
+    desktop.x(["xdotool", "key", "Return"])
+    wait_for("the box to close on Enter", lambda: desktop.gone(box))
+    wait_for("the focus back on 송신", lambda: a11y.focused(app.pid, "Form1") == send_focused)
     desktop.close(form)
     check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
@@ -649,9 +718,69 @@ def scenario_maximise(desktop):
     check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
 
+# --- placement at any scale ---
+
+# Qt's scale factor, and a screen that the window fits at that scale or not.
+SCALES = {
+    "scale125": (1.25, (1024, 768)),
+    "scale150": (1.5, (1024, 768)),
+    "scale200": (2.0, (1280, 1024)),
+    "scale200small": (2.0, (1024, 768)),  # 446 * 2 > 768
+}
+CONTROLS = (206, 410)  # right and bottom edges of the furthest controls
+
+
+def frame_extents(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "-notype", "_NET_FRAME_EXTENTS"], check_rc=False)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
+
+
+def scaled_place(desktop, factor, extents):
+    """Where the frame belongs at `factor`, in the screen's pixels: the designed outer size, but no taller
+    or wider than the work area where the controls leave room, centred on the work area, its top-left
+    corner (the title bar) never above or left of it."""
+    area = work_area(desktop)
+    left, right, top, bottom = extents
+    place = []
+    for origin, room, designed, controls, frame in ((area[0], area[2], FORM_OUTER[0], CONTROLS[0], left + right),
+                                                   (area[1], area[3], FORM_OUTER[1], CONTROLS[1], top + bottom)):
+        size = max(round(controls * factor) + frame, min(round(designed * factor), room))
+        place.append((max(origin, origin + (room - size) // 2), size))
+    return (place[0][0], place[1][0], place[0][1], place[1][1])
+
+
+def scenario_scale(desktop, factor):
+    app = desktop.launch(env={"QT_SCALE_FACTOR": str(factor)})
+    win = app.wait_window("Form1", STARTUP_LIMIT)
+    frame = desktop.outer_frame(win)
+    check(frame != win, "the window has no window-manager frame")
+    extents = wait_for("the frame's extents", lambda: frame_extents(desktop, win))
+    want = scaled_place(desktop, factor, extents)
+    slack = 2  # a logical pixel rounds to up to two of the screen's at these scales
+
+    def placed():
+        app.alive()
+        return all(abs(a - b) <= slack for a, b in zip(frame_rect(desktop, frame), want))
+
+    try:
+        wait_for(f"the frame at {want} (x, y, width, height)", placed)
+    except Failure:
+        raise Failure(f"at scale {factor} on a {desktop.screen[0]}x{desktop.screen[1]} screen with the work area "
+                      f"{work_area(desktop)} and frame extents {extents} the frame is at {frame_rect(desktop, frame)},"
+                      f" not within {slack} pixels of {want}")
+    got = frame_rect(desktop, frame)
+    check(got[1] >= work_area(desktop)[1], f"the title bar is above the work area: frame at {got}")
+    log(f"scale {factor}: frame {got}, wanted {want}")
+    desktop.close(win)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
 def window_icons(desktop, wid):
     """The pictures of a window's _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
-    out = desktop.x(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"], check_rc=False)
+    # xprop stops at a few hundred kilobytes unless told otherwise; 256x256 alone is 256 KiB.
+    out = desktop.x(["xprop", "-len", str(16 << 20), "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"],
+                    check_rc=False)
     m = re.match(r"_NET_WM_ICON = ([\d, ]+)$", out.strip())
     values = [int(v) for v in m.group(1).split(",")] if m else []
     icons = {}
@@ -667,15 +796,31 @@ def png_argb(path):
     return [a << 24 | r << 16 | g << 8 | b for r, g, b, a in zip(raw[0::4], raw[1::4], raw[2::4], raw[3::4])]
 
 
+def icon_set():
+    """Every picture of the program's icon set (data/icons/hicolor/NxN), by size, as ARGB."""
+    root = os.path.join(DATA, "icons", "hicolor")
+    pictures = {}
+    for folder in os.listdir(root):
+        m = re.fullmatch(r"(\d+)x(\d+)", folder)
+        if m:
+            size = (int(m.group(1)), int(m.group(2)))
+            pictures[size] = png_argb(os.path.join(root, folder, "apps", "udptester.png"))
+            check(len(pictures[size]) == size[0] * size[1], f"the icon in {folder} is not {folder}")
+    check((32, 32) in pictures and len(pictures) > 1, f"the icon set has only {sorted(pictures)}")
+    return pictures
+
+
 def check_icon(desktop, wid, what, want):
     icons = wait_for(f"{what}: an icon in _NET_WM_ICON", lambda: window_icons(desktop, wid))
-    check(icons.get((32, 32)) == want,
-          f"{what}: the 32x32 picture of _NET_WM_ICON (sizes {sorted(icons)}) is not the program's icon")
+    check(sorted(icons) == sorted(want),
+          f"{what}: _NET_WM_ICON has the sizes {sorted(icons)}, the icon set {sorted(want)}")
+    for size in sorted(want):
+        check(icons[size] == want[size], f"{what}: the {size[0]}x{size[1]} picture of _NET_WM_ICON is not the "
+                                         "program's icon of that size")
 
 
 def scenario_icon(desktop):
-    want = png_argb(ICON_PNG)
-    check(len(want) == 32 * 32, f"{ICON_PNG} is not a 32x32 picture")
+    want = icon_set()
     with open(DESKTOP_ENTRY, encoding="utf-8") as f:
         wm_class = re.search(r"^StartupWMClass=(.+)$", f.read(), re.M).group(1)
     app = desktop.launch()
@@ -766,14 +911,74 @@ def scenario_longreply(desktop):
     check(peer.answered == 2, f"the peer answered {peer.answered} datagrams, expected 2")
 
 
+# --- boxes: their titles, and whom they belong to ---
+
+def transient_for(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "-notype", "WM_TRANSIENT_FOR"], check_rc=False)
+    m = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m else None
+
+
+def iconic(desktop, wid):
+    out = desktop.x(["xprop", "-id", str(wid), "WM_STATE"], check_rc=False)
+    return "window state: Iconic" in out
+
+
+def scenario_owned(desktop):
+    """The start-up box stands alone, a box of the form's belongs to it; each shows its whole title."""
+    title = whole_title(desktop, BOX_TITLE)
+    log(f"the window manager draws the title {BOX_TITLE!r} {title.width}x{title.height} pixels")
+    with AnsweringPeer():
+        # The peer holds the port: "서버 실행 오류" before there is a form.
+        app = desktop.launch()
+        box = app.wait_window(BOX_TITLE, STARTUP_LIMIT)
+        check(not app.windows("Form1", visible_only=False), "Form1 exists while the start-up box is open")
+        owner = transient_for(desktop, box)
+        check(owner is None, f"the start-up box is transient for {owner and hex(owner)}, though it has no form")
+        shows_whole_title(desktop, box, title, "the start-up box")
+        # With no form to take it from, it carries the program's icon all the same.
+        check_icon(desktop, box, "the start-up box", icon_set())
+        desktop.confirm_box(app, box)
+
+        form = app.wait_window("Form1")
+        wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+        x, y, w, h = BUTTON1
+        desktop.click_client(form, x + w // 2, y + h // 2)
+        box = app.wait_window(BOX_TITLE)
+        owner = transient_for(desktop, box)
+        check(owner == form, f"the box is transient for {owner and hex(owner)}, not for Form1 ({hex(form)})")
+        shows_whole_title(desktop, box, title, "the box of the form")
+
+        # Asked to minimise the box alone, the window manager minimises the two or neither. It takes
+        # requests in order: once it has taken a later one, it has taken this one.
+        desktop.x(["xdotool", "windowminimize", str(box)])
+        desktop.x(["wmctrl", "-i", "-r", hex(box), "-b", "add,above"])
+        wait_for("the window manager to take the requests", lambda: "_NET_WM_STATE_ABOVE" in wm_state(desktop, box))
+        box_iconic, form_iconic = iconic(desktop, box), iconic(desktop, form)
+        log(f"asked to minimise the box: box {'minimised' if box_iconic else 'shown'}, "
+            f"form {'minimised' if form_iconic else 'shown'}")
+        check(box_iconic == form_iconic, "the box was minimised on its own, leaving the form without it"
+              if box_iconic else "the form was minimised without its box")
+        if box_iconic:
+            desktop.activate(form)
+            wait_for("the box back with its form", lambda: not desktop.gone(box) and not iconic(desktop, form))
+        desktop.confirm_box(app, box)
+        desktop.close(form)
+        check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+
+
 SCENARIOS = {
     "start": (scenario_start, False),
     "send": (scenario_send, True),
+    "keyboard": (scenario_keyboard, True),
     "second": (scenario_second, True),
     "close": (scenario_close, False),
     "maximise": (scenario_maximise, False),
     "icon": (scenario_icon, False),
     "longreply": (scenario_longreply, True),
+    "owned": (scenario_owned, False),
+    **{name: (lambda desktop, factor=factor: scenario_scale(desktop, factor), False)
+       for name, (factor, _) in SCALES.items()},
 }
 
 
@@ -787,17 +992,18 @@ def main():
         signal.signal(signum, _terminate_on_signal)
 
     run, a11y = SCENARIOS[args.scenario]
+    screen = SCALES[args.scenario][1] if args.scenario in SCALES else SCREEN
     app_path = os.path.abspath(args.app)
     try:
         check(os.access(app_path, os.X_OK), f"{app_path} is not an executable")
-        for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import") + (
+        for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import", "xmessage") + (
                 ("dbus-daemon",) if a11y else ()):
             check(shutil.which(tool), f"{tool} is not installed (scripts/setup.sh installs it)")
         # The program's server port is fixed; someone else holding it would
         # turn every scenario into the "second copy" one.
         # A manual run elsewhere on the machine may hold it for a while.
         wait_port_free(SERVER_PORT)
-        with Desktop(app_path, args.scenario, args.artifacts, a11y=a11y) as desktop:
+        with Desktop(app_path, args.scenario, args.artifacts, a11y=a11y, screen=screen) as desktop:
             run(desktop)
     except Failure as failure:
         print(f"FAILED {args.scenario}: {failure}", flush=True)

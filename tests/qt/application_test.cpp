@@ -19,6 +19,11 @@ TEST(TApplication, ItsIconIsTheResourceMainIcon)
     ExpectMainIcon(QApplication::windowIcon());
 }
 
+TEST(TApplication, ItsIconHasEverySizeOfTheIconSet)
+{
+    ExpectTheWholeIconSet(QApplication::windowIcon());
+}
+
 TEST(TApplication, AMessageBoxCarriesTheProgramsIcon)
 {
     QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), QStringLiteral("text"), QMessageBox::Ok);

@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +73,7 @@ TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
     EXPECT_TRUE(processEventsUntil([&] { return form->frameGeometry().size() == QSize(224, 446); }))
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     ExpectMainIcon(form->windowIcon());
+    ExpectTheWholeIconSet(form->windowIcon());
 
     struct Control {
         const char *name;
@@ -136,6 +139,59 @@ TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
     form->resize(500, 700);
     EXPECT_EQ(control<QWidget>("Memo3")->geometry(), QRect(8, 321, 197, 89));
     EXPECT_EQ(control<QWidget>("Button1")->geometry(), QRect(131, 155, 75, 25));
+}
+
+TEST_F(FormTest, EnterPressesTheFocusedSendButtonAndStaysTheTextBoxesOwnElsewhere)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *button = control<QPushButton>("Button1");
+    // Nothing about the button's look changes: it is no default button.
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+
+    struct Case {
+        const char *focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    } cases[] = {
+        {"Button1", Qt::Key_Return, Qt::NoModifier, true},
+        {"Button1", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Button1", Qt::Key_Space, Qt::NoModifier, true},
+        {"Button1", Qt::Key_Return, Qt::ControlModifier, false},
+        {"Memo1", Qt::Key_Return, Qt::NoModifier, false},
+        {"Edit1", Qt::Key_Return, Qt::NoModifier, false},
+        {"Edit2", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Edit3", Qt::Key_Return, Qt::NoModifier, false},
+        {"Memo2", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Memo3", Qt::Key_Return, Qt::NoModifier, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " " + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QWidget *focus = control<QWidget>(c.focus);
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        auto *memo = qobject_cast<QPlainTextEdit *>(focus);
+        const int lines = memo ? memo->document()->blockCount() : 0;
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(boxes.shown, c.presses ? QStringList{Success + QStringLiteral("응답 내용\r\n")} : QStringList{});
+        boxes.shown.clear();
+        // Enter in a text box is a line break.
+        if (memo) {
+            EXPECT_EQ(memo->document()->blockCount(), lines + 1);
+        }
+    }
+
+    // A held Enter presses once, as a held Space does.
+    button->setFocus();
+    QTest::keyPress(button, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(button, &repeat);
+    QTest::keyRelease(button, Qt::Key_Return);
+    EXPECT_EQ(boxes.shown.size(), 1);
 }
 
 TEST_F(FormTest, TheToolTalksToItselfOnEveryPressWhateverTheFieldsSayLater)

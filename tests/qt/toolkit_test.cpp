@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QAccessible>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,7 +21,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -151,11 +155,77 @@ TEST(ModalMessageBox, ShowsPlainTextUpToTheFirstZeroWithOneOkButton)
                               auto *group = box.findChild<QDialogButtonBox *>();
                               ASSERT_NE(group, nullptr);
                               EXPECT_EQ(group->standardButtons(), QDialogButtonBox::Ok);
+                              // OK focused, as a stock box opens.
+                              QAbstractButton *ok = group->button(QDialogButtonBox::Ok);
+                              EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                              EXPECT_EQ(QApplication::focusWidget(), ok);
+                              EXPECT_EQ(box.focusWidget(), ok);
                               EXPECT_TRUE(box.isModal());
                               EXPECT_EQ(box.windowTitle(), TApplication::Title());
+                              // A screen reader reads the box by its text.
+                              QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(&box);
+                              EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+                              EXPECT_EQ(dialog->text(QAccessible::Description), QStringLiteral("<b>성공</b>\n둘째 줄"));
                               // A short text needs no scrolling.
                               EXPECT_FALSE(box.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
                           });
+}
+
+namespace {
+
+// A style that gives dialog buttons icons, as some desktops' styles do.
+class ButtonIconsStyle : public QProxyStyle {
+public:
+    ButtonIconsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+} // namespace
+
+TEST(ModalMessageBox, ItsOkButtonIsPlainWhereTheStyleGivesDialogButtonsIcons)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconsStyle);
+    ASSERT_FALSE(QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->icon().isNull());
+    ModalMessageBox boxes;
+    withModalBox<QDialog>([&] { boxes.Show(u"송신을 실패했습니다"); }, [](QDialog &box) {
+        EXPECT_TRUE(box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->icon().isNull());
+    });
+    QApplication::setStyle(before);
+}
+
+TEST(ModalMessageBox, ABoxBelongsToItsOwnerOnceTheOwnerIsShownAndStandsAloneBefore)
+{
+    QWidget form;
+    ModalMessageBox boxes(&form);
+    auto inspectAlone = [](QDialog &box) {
+        EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_EQ(box.windowHandle()->transientParent(), nullptr);
+        // An ordinary window, as the program's only one: it can be minimised and found again.
+        EXPECT_EQ(box.windowType(), Qt::Window);
+        EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    };
+    withModalBox<QDialog>([&] { boxes.Show(u"서버 실행 오류"); }, inspectAlone);
+    ModalMessageBox ownerless;
+    withModalBox<QDialog>([&] { ownerless.Show(u"서버 실행 오류"); }, inspectAlone);
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    withModalBox<QDialog>([&] { boxes.Show(u"송신을 실패했습니다"); }, [&](QDialog &box) {
+        EXPECT_EQ(box.parentWidget(), &form);
+        EXPECT_EQ(box.windowHandle()->transientParent(), form.windowHandle());
+        EXPECT_EQ(box.windowType(), Qt::Dialog);
+        // Minimised with its owner only.
+        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    });
 }
 
 namespace {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The program's icon, resource MAINICON: a dark frame, a green datagram
 // going out in the upper half and a red answer coming back in the lower.
@@ -35,4 +39,31 @@ inline void ExpectMainIcon(const QIcon &icon)
 {
     ASSERT_TRUE(QFile::exists(QStringLiteral(":/MAINICON"))) << "the program has no resource MAINICON";
     ExpectMainIcon(icon.pixmap(QSize(32, 32)).toImage());
+}
+
+// An icon with a picture of every size the icon set ICON_SET_DIR
+// (data/icons/hicolor) has, each that size's picture, and no other.
+inline void ExpectTheWholeIconSet(const QIcon &icon)
+{
+    const QDir set(QStringLiteral(ICON_SET_DIR));
+    const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x\\1$"));
+    QList<QSize> want;
+    for (const QString &folder : set.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto match = sizeFolder.match(folder);
+        if (!match.hasMatch())
+            continue;
+        const int side = match.captured(1).toInt();
+        want.append(QSize(side, side));
+        const QImage picture(set.filePath(folder + QStringLiteral("/apps/udptester.png")));
+        ASSERT_EQ(picture.size(), QSize(side, side)) << folder.toStdString();
+        EXPECT_EQ(icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32),
+                  picture.convertToFormat(QImage::Format_ARGB32))
+            << folder.toStdString();
+    }
+    ASSERT_GT(want.size(), 1) << "no icon set in " ICON_SET_DIR;
+    QList<QSize> have = icon.availableSizes();
+    auto bySide = [](QSize a, QSize b) { return a.width() < b.width(); };
+    std::sort(want.begin(), want.end(), bySide);
+    std::sort(have.begin(), have.end(), bySide);
+    EXPECT_EQ(have, want);
 }

@@ -11,6 +11,14 @@ int MessageBoxLayout::WrapWidth(const Room &room)
     return std::max(1, std::min(PreferredTextWidth, room.workArea.width - around));
 }
 
+int MessageBoxLayout::TitleBarWidth(int titleTextWidth, const Margins &frame, int buttons)
+{
+    const int barHeight = frame.top - std::min({frame.left, frame.right, frame.bottom});
+    if (barHeight <= 0)
+        return 0;
+    return frame.left + frame.right + std::max(0, titleTextWidth) + (std::max(0, buttons) + 1) * barHeight;
+}
+
 MessageBoxLayout::View MessageBoxLayout::TextView(const Room &room, int textWidth, int textHeight)
 {
     const int chrome = room.frame.top + room.frame.bottom + room.contents.top + room.contents.bottom + room.spacing

@@ -29,6 +29,15 @@ struct MessageBoxLayout {
         int minimumOuterWidth = 0;
     };
 
+    // The least outer width, frame included, at which a title bar shows a
+    // title `titleTextWidth` wide beside `buttons` buttons (window menu,
+    // minimise, maximise, close: as many as the window manager may put
+    // there). Each button is taken as square, as high as the title bar
+    // (the frame's top less its thinnest side, the border), and one more
+    // such square is kept for the gaps between label, buttons and edges. A
+    // frame without a title bar needs nothing: 0. For Room::minimumOuterWidth.
+    static int TitleBarWidth(int titleTextWidth, const Margins &frame, int buttons);
+
     // The text area: its width and height, and whether it scrolls.
     struct View {
         int width = 0, height = 0;
