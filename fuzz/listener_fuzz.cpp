@@ -32,8 +32,9 @@ constexpr std::size_t MostDatagrams = 200;
 constexpr std::size_t MostBytes = 256 * 1024;
 // What each wait may take before the datagrams count as lost.
 constexpr auto WaitLimit = std::chrono::seconds(5);
-// Closes every burst; it is a datagram like the others.
-const std::string BurstEnd = "\x01" "end of burst";
+// Closes every burst, from a socket of its own: once it has been handled,
+// so has everything sent before it.
+const std::string BurstEnd = "end of burst";
 const std::string Answer = "\xc0\xc0\xb4\xe4 \xb3\xbb\xbf\xeb\r\n";  // "응답 내용" CR LF
 
 void require(bool holds, const char *what)
@@ -112,6 +113,11 @@ private:
     HandOffQueue &queue_;
 };
 
+struct Sent {
+    std::string bytes;
+    int port;
+};
+
 struct Seen {
     std::string bytes;
     std::string peerIP;
@@ -130,6 +136,7 @@ public:
             require(data.Position() == 0, "a datagram handed over not at its start");
             const std::string bytes(data.Memory(), data.Size());
             seen_.push_back({bytes, b.PeerIP(), b.PeerPort()});
+            ended_ = ended_ || b.PeerPort() == end_.Port();
             const std::size_t writes = shown_.writes;
             UdpBindingPeer sender(b);
             step_.Run(data.ReadRemaining(), shown_, response_, sender);
@@ -149,32 +156,32 @@ public:
             peer_.SendTo(port_, d);
             if (d.size() > Limit)
                 continue;
-            expected_.push_back(d);
+            expected_.push_back({d, peer_.Port()});
             answers += d.size() >= ReceiveAndAnswer::MinimumLength;
         }
-        require(handleUntil(expected_.size()), "a datagram of up to 8192 bytes was not delivered");
+        end_.SendTo(port_, BurstEnd);
+        expected_.push_back({BurstEnd, end_.Port()});
+        ended_ = false;
+        require(handleUntilEnd(), "the end of a burst was not delivered");
+        require(seen_.size() >= expected_.size(), "a datagram of up to 8192 bytes was not delivered");
         require(seen_.size() == expected_.size(), "more datagrams delivered than sent");
         for (std::size_t i = checked_; i < seen_.size(); ++i) {
-            require(seen_[i].bytes == expected_[i], "a datagram delivered out of order, cut, or not sent at all");
-            require(seen_[i].peerIP == "127.0.0.1" && seen_[i].peerPort == peer_.Port(), "a datagram from the wrong peer");
+            require(seen_[i].bytes == expected_[i].bytes && seen_[i].peerPort == expected_[i].port,
+                    "a datagram delivered out of order, cut, or not sent at all");
+            require(seen_[i].peerIP == "127.0.0.1", "a datagram from the wrong address");
         }
         checked_ = seen_.size();
-        for (std::size_t i = 0; i < answers; ++i) {
-            const auto answer = peer_.Receive(static_cast<int>(std::chrono::milliseconds(WaitLimit).count()));
-            require(answer.has_value(), "a datagram of 3 bytes or more was not answered");
-            require(answer->bytes == Answer && answer->fromPort == port_ && answer->fromAddress == 0x7F000001,
-                    "an answer that is not the response, from the server port");
-        }
-        require(!peer_.Receive(0), "a datagram answered more than once");
+        expectAnswers(peer_, answers);
+        expectAnswers(end_, 1);
     }
 
 private:
-    // Services hand-offs as the window thread does, until `count` datagrams
-    // have been handled or the wait limit has passed.
-    bool handleUntil(std::size_t count)
+    // Services hand-offs as the window thread does, until the burst's end
+    // has been handled or the wait limit has passed.
+    bool handleUntilEnd()
     {
         const auto until = std::chrono::steady_clock::now() + WaitLimit;
-        while (seen_.size() < count) {
+        while (!ended_) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
@@ -184,13 +191,25 @@ private:
         return true;
     }
 
+    void expectAnswers(const LoopbackPeer &to, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto answer = to.Receive(static_cast<int>(std::chrono::milliseconds(WaitLimit).count()));
+            require(answer.has_value(), "a datagram of 3 bytes or more was not answered");
+            require(answer->bytes == Answer && answer->fromPort == port_ && answer->fromAddress == 0x7F000001,
+                    "an answer that is not the response, from the server port");
+        }
+        require(!to.Receive(0), "a datagram answered more than once");
+    }
+
     HandOffQueue queue_;
     QueuePass events_;
     ReceiveAndAnswer step_;
     Box shown_, response_;
-    LoopbackPeer peer_;
+    LoopbackPeer peer_, end_;
     std::vector<Seen> seen_;
-    std::vector<std::string> expected_;
+    std::vector<Sent> expected_;
+    bool ended_ = false;
     std::size_t checked_ = 0;
     std::uint16_t port_ = 0;
     std::size_t budget_ = 0;
@@ -206,7 +225,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> burst;
     std::size_t charged = 0, bytes = 0;
     auto send = [&] {
-        burst.push_back(BurstEnd);
         harness.SendBurst(burst);
         burst.clear();
         charged = 0;

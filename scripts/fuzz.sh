@@ -9,15 +9,19 @@
 # in build-fuzz/findings/.
 #
 # Refreshing the corpora, a few minutes per target (then commit fuzz/corpus):
-#   FUZZ_SECONDS=300 scripts/fuzz.sh refresh
-# runs each target that long from its corpus, then replaces the entries
-# named by their hash with the smallest set of inputs that reaches all the
-# run reached (libFuzzer's -merge=1); the named entries are always kept.
+#   FUZZ_SECONDS=300 scripts/fuzz.sh refresh [target...]
+# runs each target (all when none is named) that long from its corpus, then
+# replaces the entries named by their hash with the smallest set of inputs
+# that reaches all the run reached (libFuzzer's -merge=1); the named entries
+# are always kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
 seconds=${FUZZ_SECONDS:-30}
 targets=(wiretext_fuzz receive_fuzz listener_fuzz)
+if [ "$mode" = refresh ] && [ $# -gt 1 ]; then
+    targets=("${@:2}")
+fi
 
 scripts/setup.sh clang libclang-rt-14-dev
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DUDPTESTER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
