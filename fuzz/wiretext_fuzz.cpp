@@ -1,13 +1,13 @@
 // Wire bytes -> window text -> wire bytes, and arbitrary UTF-16 -> wire bytes,
-// against the rules of the CP949 boundary and against the system's own
-// converter wherever that converter accepts the whole input.
+// against the rules of the CP949 boundary and against what those rules make
+// of the system's own converter (Cp949Reference). The system alone is no
+// oracle: glibc writes nothing at all for the tag characters U+E0000-U+E007F,
+// where we rightly send '?'.
 #include "../src/core/exchange/WireText.h"
-
-#include <iconv.h>
+#include "../tests/support/Cp949Reference.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace {
@@ -16,25 +16,6 @@ void require(bool holds)
 {
     if (!holds)
         std::abort();
-}
-
-// The system converter over the whole input at once, or nothing when it
-// rejects any part of it.
-std::optional<std::string> convertWhole(const char *to, const char *from, std::string_view in)
-{
-    iconv_t cd = ::iconv_open(to, from);
-    require(cd != reinterpret_cast<iconv_t>(-1));
-    std::string out(in.size() * 4 + 8, '\0');
-    char *inPtr = const_cast<char *>(in.data());
-    size_t inLeft = in.size();
-    char *outPtr = out.data();
-    size_t outLeft = out.size();
-    const bool whole = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-    ::iconv_close(cd);
-    if (!whole)
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 std::string asciiOf(std::string_view bytes)
@@ -64,7 +45,7 @@ bool isSubsequence(std::string_view part, std::string_view whole)
     return at == part.size();
 }
 
-void checkDecode(const WireText &wire, std::string_view bytes)
+void checkDecode(const WireText &wire, Cp949Reference &reference, std::string_view bytes)
 {
     const std::u16string text = wire.Decode(bytes);
     require(text.size() <= bytes.size());
@@ -87,23 +68,15 @@ void checkDecode(const WireText &wire, std::string_view bytes)
             c = u'?';
     require(wire.Decode(back) == expected);
 
-    if (auto system = convertWhole("UTF-16LE", "CP949", bytes)) {
-        require(system->size() == text.size() * 2);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            require(static_cast<char16_t>(static_cast<unsigned char>((*system)[2 * i])
-                                          | static_cast<unsigned char>((*system)[2 * i + 1]) << 8)
-                    == text[i]);
-    }
+    require(text == reference.Decode(bytes));
 }
 
-void checkEncode(const WireText &wire, std::u16string_view text)
+void checkEncode(const WireText &wire, Cp949Reference &reference, std::u16string_view text)
 {
     const std::string bytes = wire.Encode(text);
     require(bytes.size() <= text.size() * 2);
     require(asciiOf(bytes).size() >= asciiOf(text).size());
-    std::string utf16(reinterpret_cast<const char *>(text.data()), text.size() * 2);
-    if (auto system = convertWhole("CP949", "UTF-16LE", utf16))
-        require(*system == bytes);
+    require(bytes == reference.Encode(text));
 }
 
 } // namespace
@@ -111,13 +84,14 @@ void checkEncode(const WireText &wire, std::u16string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const WireText wire;
+    static Cp949Reference reference;
     // libFuzzer's own buffer is exactly the input's size, so any read past
     // the input is caught.
-    checkDecode(wire, std::string_view(reinterpret_cast<const char *>(data), size));
+    checkDecode(wire, reference, std::string_view(reinterpret_cast<const char *>(data), size));
 
     std::u16string text(size / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
-    checkEncode(wire, text);
+    checkEncode(wire, reference, text);
     return 0;
 }

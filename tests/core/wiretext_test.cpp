@@ -1,13 +1,14 @@
 #include "../../src/core/exchange/Cp949Table.h"
 #include "../../src/core/exchange/WireText.h"
 
+#include "../support/Cp949Reference.h"
 #include "../support/Hex.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string hexOf(const std::string &s)
+std::string hexOf(std::string_view s)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -128,4 +129,77 @@ TEST(Cp949Table, IsTheSameOnEveryPlatform)
     }
     EXPECT_EQ(characters, 17048);
     EXPECT_EQ(digest, 0xeaebb8a1d5f26c14u) << std::hex << digest;
+}
+
+// The whole code page against the system's own converter, on every platform
+// the boundary runs on. Cp949Reference says where and why we part from it.
+TEST(WireText, ReadsEveryLoneByteAndEveryPairAsTheSystemDoesUnderOurRules)
+{
+    Cp949Reference reference;
+    WireText wire;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const std::string lone(1, static_cast<char>(byte));
+        ASSERT_EQ(wire.Decode(lone), reference.Decode(lone)) << hexOf(lone);
+    }
+    int characters = 0;
+    for (int pair = 0; pair <= 0xFFFF; ++pair) {
+        const std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+        const std::u16string expected = reference.Decode(bytes);
+        ASSERT_EQ(wire.Decode(bytes), expected) << hexOf(bytes);
+        characters += expected.size() == 1 && expected[0] != WireText::Mark;
+    }
+    EXPECT_EQ(characters, 17048);
+}
+
+TEST(WireText, WritesEveryUtf16UnitAsTheSystemDoesUnderOurRules)
+{
+    Cp949Reference reference;
+    WireText wire;
+    int pairs = 0;
+    for (int unit = 0; unit <= 0xFFFF; ++unit) {
+        const std::u16string text(1, static_cast<char16_t>(unit));
+        const std::string expected = reference.Encode(text);
+        ASSERT_EQ(hexOf(wire.Encode(text)), hexOf(expected)) << std::hex << unit;
+        pairs += expected.size() == 2;
+    }
+    EXPECT_EQ(pairs, 17048);
+}
+
+// CP949 holds nothing beyond the BMP: whatever the system makes of such a
+// character, and of a surrogate that is not half of a pair, we send one '?'.
+TEST(WireText, WritesEveryCharacterBeyondTheBmpAndEveryStraySurrogateAsOneQuestionMark)
+{
+    SystemCp949 system;
+    WireText wire;
+    int tags = 0;
+    for (char16_t high = 0xD800; high <= 0xDBFF; ++high) {
+        std::u16string text;
+        for (char16_t low = 0xDC00; low <= 0xDFFF; ++low) {
+            const char16_t character[] = {high, low};
+            // The system refuses each one but the tag characters, for which
+            // glibc writes nothing at all: no CP949 byte stands for any.
+            if (const auto written = system.Encode(std::u16string_view(character, 2))) {
+                ASSERT_EQ(*written, "") << std::hex << int(high) << ' ' << int(low);
+                ++tags;
+            }
+            text.append(character, 2);
+        }
+        ASSERT_EQ(wire.Encode(text), std::string(0x400, '?')) << std::hex << int(high);
+    }
+    EXPECT_TRUE(tags == 0 || tags == 0x80) << tags;
+    EXPECT_EQ(wire.Encode(u"\U000E0000"), "?");
+    EXPECT_EQ(wire.Encode(u"a\U000E007Fb"), "a?b");
+
+    const std::string hangul = wire.Encode(u"가");
+    for (char16_t high = 0xD800; high <= 0xDBFF; ++high) {
+        ASSERT_EQ(wire.Encode(std::u16string{high}), "?") << std::hex << int(high);
+        ASSERT_EQ(wire.Encode(std::u16string{high, u'b'}), "?b") << std::hex << int(high);
+        ASSERT_EQ(wire.Encode(std::u16string{high, u'가'}), "?" + hangul) << std::hex << int(high);
+        ASSERT_EQ(wire.Encode(std::u16string{high, high, 0xDC00}), "??") << std::hex << int(high);
+    }
+    for (char16_t low = 0xDC00; low <= 0xDFFF; ++low) {
+        ASSERT_EQ(wire.Encode(std::u16string{u'a', low}), "a?") << std::hex << int(low);
+        ASSERT_EQ(wire.Encode(std::u16string{low, 0xD800}), "??") << std::hex << int(low);
+        ASSERT_EQ(wire.Encode(std::u16string{low, low}), "??") << std::hex << int(low);
+    }
 }
