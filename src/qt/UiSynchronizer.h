@@ -16,6 +16,7 @@ public:
 
     std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override { return queue_.Queue(std::move(work)); }
     bool Await(IdHandOff &handOff, std::stop_token stop) override { return queue_.Await(handOff, stop); }
+    void WakeWaiters() override { queue_.WakeWaiters(); }
 
     IdNativeSocket Handle() const override { return queue_.Handle(); }
     void Service() override;

@@ -22,6 +22,7 @@ public:
 
     std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override { return queue_.Await(handOff, stop); }
+    void WakeWaiters() override { queue_.WakeWaiters(); }
 
     IdNativeSocket Handle() const override { return queue_.Handle(); }
     void Service() override;

@@ -27,6 +27,7 @@ class NoSynchronizer : public IdSynchronizer {
 public:
     std::shared_ptr<IdHandOff> Queue(std::function<void()>) override { return std::make_shared<IdHandOff>(); }
     bool Await(IdHandOff &, std::stop_token) override { return false; }
+    void WakeWaiters() override {}
 };
 
 // A response box whose every reading is numbered, so each answer tells how

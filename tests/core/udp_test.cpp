@@ -30,6 +30,7 @@ public:
         return std::make_shared<IdHandOff>();
     }
     bool Await(IdHandOff &, std::stop_token) override { return true; }
+    void WakeWaiters() override {}
 };
 
 struct Received {
@@ -79,6 +80,26 @@ public:
     TIdUDPServer server;
 };
 
+// A hand-off queue that tells when a caller has begun to wait for its work.
+class WatchedQueue : public HandOffQueue {
+public:
+    bool Await(IdHandOff &handOff, std::stop_token stop) override
+    {
+        ++awaiting;
+        awaiting.notify_all();
+        return HandOffQueue::Await(handOff, stop);
+    }
+    // Whether a caller begins to wait within five seconds.
+    bool CallerWaits()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (awaiting == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return awaiting > 0;
+    }
+    std::atomic<int> awaiting = 0;
+};
+
 // A server whose read events go through a real hand-off queue, serviced by
 // the test's own thread as the window thread would service it.
 class QueuedServer {
@@ -118,7 +139,7 @@ public:
         return true;
     }
 
-    HandOffQueue queue;
+    WatchedQueue queue;
     std::vector<Record> records;  // written by the handler, which runs on the test's thread
     TIdUDPServer server;          // last, so its listener goes first
 };
@@ -408,8 +429,33 @@ TEST(Server, SwitchingOffWithABatchPendingNeitherHangsNorRunsIt)
     for (const char *text : {"one", "two", "three"})
         peer.SendTo(server.Port(), text);
     ASSERT_TRUE(server.HandOffWaiting());
-    server.server.SetActive(false);
+    // The window thread is the one switching off, so nothing services the queue meanwhile.
+    auto off = std::async(std::launch::async, [&] { server.server.SetActive(false); });
+    const bool heard = off.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!heard)
+        server.queue.RunPending();  // lets the listener go, so that the test can tell
+    off.get();
+    EXPECT_TRUE(heard) << "the listener waited for the window thread";
     EXPECT_FALSE(server.server.Active());
+    server.queue.RunPending();
+    EXPECT_TRUE(server.records.empty());
+}
+
+TEST(Server, SwitchingOffWhileTheListenerWaitsForTheWindowThreadEndsIt)
+{
+    QueuedServer server;
+    LoopbackPeer peer;
+    peer.SendTo(server.Port(), "first");
+    ASSERT_TRUE(server.HandOffWaiting());
+    // The next datagram makes the listener wait for the first to be handled.
+    peer.SendTo(server.Port(), "second");
+    ASSERT_TRUE(server.queue.CallerWaits());
+    auto off = std::async(std::launch::async, [&] { server.server.SetActive(false); });
+    const bool heard = off.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!heard)
+        server.queue.RunPending();  // lets the listener go, so that the test can tell
+    off.get();
+    EXPECT_TRUE(heard) << "the listener went on waiting for the window thread";
     server.queue.RunPending();
     EXPECT_TRUE(server.records.empty());
 }
@@ -497,6 +543,7 @@ TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
     });
     EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");
     stop.request_stop();  // lets the listener go should the wait have failed
+    queue.WakeWaiters();
     ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(listener.get());
 }

@@ -1,10 +1,15 @@
 #include "IdUDPListenerThread.h"
 
 #include "IdSocketHandle.h"
-#include "IdUDPServer.h"
+#include "IdSynchronizer.h"
 
-TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize)
-    : server_(server), bufferSize_(bufferSize), batch_(MaxBatch)
+TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize,
+                                           ReadStep read, IdSynchronizer *synchronizer)
+    : bindings_(std::move(bindings)),
+      bufferSize_(bufferSize),
+      read_(std::move(read)),
+      synchronizer_(synchronizer),
+      batch_(MaxBatch)
 {
 }
 
@@ -23,6 +28,8 @@ void TIdUDPListenerThread::Stop()
 {
     thread_.request_stop();
     wake_.Signal();
+    if (synchronizer_)
+        synchronizer_->WakeWaiters();
 }
 
 void TIdUDPListenerThread::WaitFor()
@@ -33,9 +40,8 @@ void TIdUDPListenerThread::WaitFor()
 
 void TIdUDPListenerThread::Run(std::stop_token stop)
 {
-    auto &bindings = server_.Bindings();
     std::vector<IdPollEntry> fds;
-    for (auto &b : bindings)
+    for (TIdSocketHandle *b : bindings_)
         fds.push_back(IdReadable(b->Socket().Handle()));
     fds.push_back(IdReadable(wake_.Handle()));
 
@@ -51,20 +57,20 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
             f.revents = 0;
         if (IdPoll(fds.data(), fds.size(), WaitLimitMs) <= 0)
             continue;
-        for (std::size_t i = 0; i < bindings.size(); ++i) {
+        for (std::size_t i = 0; i < bindings_.size(); ++i) {
             if (stop.stop_requested() || !Settle(stop))
                 break;
             if (fds[i].revents == 0)
                 continue;
-            std::size_t count = ReceiveBatch(*bindings[i]);
+            TIdSocketHandle &binding = *bindings_[i];
+            std::size_t count = ReceiveBatch(binding);
             if (count == 0)
                 continue;
-            TIdSocketHandle &binding = *bindings[i];
             try {
-                if (server_.ThreadedEvent)
-                    Deliver(binding, count, stop);
+                if (synchronizer_)
+                    handOff_ = synchronizer_->Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
                 else
-                    handOff_ = server_.Synchronizer().Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
+                    Deliver(binding, count, stop);
             } catch (...) {
                 // A hand-off that cannot be made costs its batch only.
             }
@@ -80,7 +86,7 @@ bool TIdUDPListenerThread::Settle(std::stop_token stop)
         return true;
     bool handled = true;
     try {
-        handled = server_.Synchronizer().Await(*handOff_, stop);
+        handled = synchronizer_->Await(*handOff_, stop);
     } catch (...) {
         // Whatever escaped the hand-off cost that batch only.
     }
@@ -117,7 +123,7 @@ void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, 
             return;
         binding.SetPeer(batch_[i].from);
         try {
-            server_.DoUDPRead(batch_[i].data, binding);
+            read_(batch_[i].data, binding);
         } catch (...) {
             // A failing handler costs its own datagram only.
         }

@@ -6,23 +6,31 @@
 #include "IdWakeEvent.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 class IdHandOff;
-class TIdUDPServer;
+class IdSynchronizer;
 class TIdSocketHandle;
 
-// The one thread that waits on all of a server's bindings and hands their
-// datagrams to the server's read event, one at a time and in order.
+// The one thread that waits on a set of bindings and hands their datagrams
+// to a read step, one at a time and in order.
 class TIdUDPListenerThread {
 public:
     static constexpr int WaitLimitMs = 1000;
     // The most datagrams taken off one socket per hand-off.
     static constexpr std::size_t MaxBatch = 32;
 
-    TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize);
+    // Called once per datagram, with the binding it came in on.
+    using ReadStep = std::function<void(IdMemoryStream &data, TIdSocketHandle &binding)>;
+
+    // Serves `bindings`, whose sockets are open and stay so until the
+    // listener has ended. With a `synchronizer` the read step runs on its
+    // thread while the listener waits; without one, on the listener thread.
+    TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize, ReadStep read,
+                         IdSynchronizer *synchronizer);
     // Stops and joins.
     ~TIdUDPListenerThread();
     TIdUDPListenerThread(const TIdUDPListenerThread &) = delete;
@@ -44,8 +52,10 @@ private:
     void Deliver(TIdSocketHandle &binding, std::size_t count, std::stop_token stop);
     bool Settle(std::stop_token stop);
 
-    TIdUDPServer &server_;
-    std::size_t bufferSize_;
+    const std::vector<TIdSocketHandle *> bindings_;
+    const std::size_t bufferSize_;
+    const ReadStep read_;
+    IdSynchronizer *const synchronizer_;
     // Each datagram of a batch in its own stream; the streams are reused.
     std::vector<Datagram> batch_;
     // The batch on its way to the window thread, until it has been handled.
