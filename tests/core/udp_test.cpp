@@ -1,3 +1,4 @@
+#include "../support/AnswerSource.h"
 #include "../support/LoopbackPeer.h"
 #include "../support/Readable.h"
 
@@ -112,14 +113,16 @@ public:
         std::thread::id thread;
     };
 
-    QueuedServer() : server(queue)
+    // On `ip` (empty: every local address); echoes what it gets.
+    explicit QueuedServer(const char *ip = "127.0.0.1") : server(queue)
     {
         auto binding = std::make_unique<TIdSocketHandle>();
-        binding->IP = "127.0.0.1";
+        binding->IP = ip;
         server.Bindings().push_back(std::move(binding));
         server.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
             const std::size_t size = data.Size(), position = data.Position();
             records.push_back({data.ReadRemaining(), size, position, b.PeerPort(), std::this_thread::get_id()});
+            b.SendTo(b.PeerIP(), b.PeerPort(), records.back().bytes.data(), size);
         };
         server.SetActive(true);
     }
@@ -363,6 +366,102 @@ TEST(Server, ABindingWithoutAnAddressTakesDatagramsSentToAnyLocalAddress)
     ASSERT_TRUE(echo.WaitFor(2));
     EXPECT_EQ(echo.received[0].bytes, "127.0.0.1");
     EXPECT_EQ(echo.received[1].bytes, "127.0.0.2");
+}
+
+// Every 127.x.y.z is an address of this host on Linux and on Windows.
+const char *const OwnLoopbackAddresses[] = {"127.0.0.1", "127.0.0.2", "127.1.2.3"};
+
+// Where an answer to a datagram sent to `to` comes from.
+std::string answerSourceFor(const char *to)
+{
+    return SystemSendsFromTheAddressAsked() ? to : "127.0.0.1";
+}
+
+TEST(Socket, EachDatagramOfABatchTellsTheAddressItWasSentTo)
+{
+    IdUdpSocket socket;
+    socket.Bind(INADDR_ANY, 0);
+    ASSERT_TRUE(socket.ReportDestinations());
+    const std::uint16_t port = socket.LocalAddress().port;
+    LoopbackPeer peer;
+    for (const char *to : OwnLoopbackAddresses)
+        peer.SendTo(port, to, to);
+    // The last one is there once the socket shows it: each comes in order.
+    std::vector<std::string> seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen.size() < std::size(OwnLoopbackAddresses) && std::chrono::steady_clock::now() < until) {
+        if (!readable(socket.Handle(), 100))
+            continue;
+        char buffers[3][64];
+        IdDatagramSlot slots[3];
+        for (int i = 0; i < 3; ++i)
+            slots[i] = {buffers[i], sizeof buffers[i]};
+        for (std::size_t i = 0, got = socket.ReceiveQueued(slots, 3); i < got; ++i) {
+            EXPECT_EQ(std::string(slots[i].buffer, slots[i].length), (IdPeer{slots[i].toAddress, 0}.AddressText()));
+            EXPECT_EQ(slots[i].fromPort, peer.Port());
+            seen.emplace_back(slots[i].buffer, slots[i].length);
+        }
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(std::begin(OwnLoopbackAddresses), std::end(OwnLoopbackAddresses)));
+}
+
+TEST(Server, AnAnswerLeavesFromTheAddressItsDatagramWasSentTo)
+{
+    EchoServer echo({}, "");
+    for (const char *to : OwnLoopbackAddresses) {
+        SCOPED_TRACE(to);
+        LoopbackPeer open;
+        open.SendTo(echo.Port(), to, to);
+        auto seen = open.Receive();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ((IdPeer{seen->fromAddress, 0}.AddressText()), answerSourceFor(to));
+        EXPECT_EQ(seen->fromPort, echo.Port());
+
+        // A connected socket takes datagrams from the address it wrote to only.
+        if (answerSourceFor(to) != to)
+            continue;
+        LoopbackPeer connected;
+        connected.Connect(echo.Port(), to);
+        connected.Send(to);
+        auto heard = connected.Receive();
+        ASSERT_TRUE(heard) << "the connected sender heard no answer";
+        EXPECT_EQ(heard->bytes, to);
+    }
+}
+
+TEST(Server, EachDatagramOfABatchIsAnsweredFromItsOwnDestination)
+{
+    QueuedServer server("");
+    LoopbackPeer peer;
+    peer.SendTo(server.Port(), "first", "127.0.0.1");
+    // The rest gathers in the socket meanwhile and goes over in one hand-off.
+    ASSERT_TRUE(server.HandOffWaiting());
+    const char *const burst[] = {"127.1.2.3", "127.0.0.2", "127.0.0.1", "127.0.0.2", "127.0.0.9"};
+    for (const char *to : burst)
+        peer.SendTo(server.Port(), to, to);
+    ASSERT_TRUE(server.HandleUntil(1 + std::size(burst)));
+
+    ASSERT_TRUE(peer.Receive());  // the answer to "first"
+    for (const char *to : burst) {
+        SCOPED_TRACE(to);
+        auto answer = peer.Receive();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->bytes, to);
+        EXPECT_EQ((IdPeer{answer->fromAddress, 0}.AddressText()), answerSourceFor(to));
+    }
+}
+
+TEST(Socket, ASourceAddressThatIsNotTheHostsLeavesTheChoiceToTheSystem)
+{
+    IdUdpSocket socket;
+    socket.Bind(INADDR_ANY, 0);
+    LoopbackPeer peer;
+    constexpr std::uint32_t Foreign = 0xC0000263;  // 192.0.2.99, kept for documentation
+    socket.SendTo({INADDR_LOOPBACK, peer.Port()}, "gone", 4, Foreign);
+    auto got = peer.Receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, "gone");
+    EXPECT_EQ(got->fromAddress, INADDR_LOOPBACK);
 }
 
 TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,15 +41,25 @@ public:
     // Throws the oldest refusal waiting on the socket, if any; other queued
     // errors are dropped. Call when a wait reports an error on the socket.
     void ThrowQueuedRefusal();
+    // From now on ReceiveQueued tells each datagram's local address, where
+    // the system can; false where it cannot, and the socket works on without.
+    bool ReportDestinations();
     IdPeer LocalAddress() const;
 
-    void SendTo(const IdPeer &to, const void *data, std::size_t size);
+    // Sends from the local address `from` (0: the one the system picks). Where
+    // the system refuses to send from it, the datagram leaves from the one it
+    // picks.
+    void SendTo(const IdPeer &to, const void *data, std::size_t size, std::uint32_t from = 0);
 
     // Receives one datagram of at most `capacity` bytes. A larger one is
     // consumed and reported as EIdPacketTooLarge, never cut short.
     std::size_t ReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from);
-    // The same without waiting: nothing when no datagram is queued.
-    std::optional<std::size_t> TryReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from);
+    // Takes the datagrams already queued, at most `count`, into the slots
+    // without waiting, and returns how many it filled: 0 when none was
+    // queued. A slot whose length is above its capacity holds a datagram
+    // that did not fit and was dropped. Throws EIdSocketError when the
+    // system fails the receive.
+    std::size_t ReceiveQueued(IdDatagramSlot *slots, std::size_t count);
 
     // Stops further sending and receiving; the descriptor stays valid until
     // the object is destroyed.
@@ -58,8 +67,6 @@ public:
 
 private:
     void dropQueuedError();
-    // Nothing only when `queuedOnly` and no datagram is queued.
-    std::optional<std::size_t> receive(void *buffer, std::size_t capacity, IdPeer &from, bool queuedOnly);
 
     IdSocketsSession session_;  // first in, last out
     IdNativeSocket fd_;

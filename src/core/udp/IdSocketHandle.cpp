@@ -8,6 +8,8 @@ void TIdSocketHandle::AllocateAndBind(bool broadcast)
     std::uint32_t address = IP.empty() ? INADDR_ANY : IdResolveHost(IP);
     socket_->Bind(address, IdCheckPort(Port));
     socket_->SetBroadcast(broadcast);
+    // Without it every answer leaves from the address the system picks.
+    socket_->ReportDestinations();
 }
 
 void TIdSocketHandle::CloseSocket()
@@ -19,5 +21,7 @@ void TIdSocketHandle::CloseSocket()
 
 void TIdSocketHandle::SendTo(const std::string &ip, int port, const void *data, std::size_t size)
 {
-    socket_->SendTo({IdResolveHost(ip), IdCheckPort(port)}, data, size);
+    const IdPeer to{IdResolveHost(ip), IdCheckPort(port)};
+    const bool answer = to.address == peer_.address && to.port == peer_.port;
+    socket_->SendTo(to, data, size, answer ? destination_ : 0);
 }

@@ -3,13 +3,16 @@
 #include "IdSocketHandle.h"
 #include "IdSynchronizer.h"
 
+#include <utility>
+
 TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize,
                                            ReadStep read, IdSynchronizer *synchronizer)
     : bindings_(std::move(bindings)),
       bufferSize_(bufferSize),
       read_(std::move(read)),
       synchronizer_(synchronizer),
-      batch_(MaxBatch)
+      batch_(MaxBatch),
+      slots_(MaxBatch)
 {
 }
 
@@ -97,20 +100,40 @@ bool TIdUDPListenerThread::Settle(std::stop_token stop)
 std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding)
 {
     // Everything the socket already holds, up to one batch, so one hand-off
-    // serves a burst. A receive that fails costs its own datagram only.
+    // serves a burst; on Linux in one call. A datagram too large for the
+    // buffer, or a failed call, costs that datagram or call only.
     std::size_t count = 0;
-    for (std::size_t tries = 0; tries < MaxBatch; ++tries) {
-        Datagram &d = batch_[count];
-        d.data.SetSize(bufferSize_);
-        try {
-            auto got = binding.Socket().TryReceiveFrom(d.data.Memory(), bufferSize_, d.from);
-            if (!got)
-                break;
-            d.data.SetSize(*got);
-            d.data.SetPosition(0);
-            ++count;
-        } catch (...) {
+    for (std::size_t calls = 0; calls < MaxBatch && count < MaxBatch; ++calls) {
+        for (std::size_t i = count; i < MaxBatch; ++i) {
+            batch_[i].data.SetSize(bufferSize_);
+            slots_[i].buffer = batch_[i].data.Memory();
+            slots_[i].capacity = bufferSize_;
         }
+        const std::size_t asked = MaxBatch - count;
+        std::size_t got;
+        try {
+            got = binding.Socket().ReceiveQueued(&slots_[count], asked);
+        } catch (...) {
+            continue;
+        }
+        const std::size_t end = count + got;
+        for (std::size_t i = count; i < end; ++i) {
+            const IdDatagramSlot &slot = slots_[i];
+            if (slot.length > slot.capacity)
+                continue;
+            // Kept datagrams close up over dropped ones; their streams trade places.
+            Datagram &d = batch_[count];
+            if (count != i)
+                std::swap(d.data, batch_[i].data);
+            d.data.SetSize(slot.length);
+            d.data.SetPosition(0);
+            d.from = {slot.fromAddress, slot.fromPort};
+            d.to = slot.toAddress;
+            ++count;
+        }
+        // Fewer than asked: the socket has nothing more.
+        if (got < asked)
+            break;
     }
     return count;
 }
@@ -121,7 +144,7 @@ void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, 
         // At shutdown the rest of the batch is dropped.
         if (stop.stop_requested())
             return;
-        binding.SetPeer(batch_[i].from);
+        binding.SetPeer(batch_[i].from, batch_[i].to);
         try {
             read_(batch_[i].data, binding);
         } catch (...) {

@@ -6,6 +6,7 @@
 #include "IdWakeEvent.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -21,7 +22,7 @@ class TIdUDPListenerThread {
 public:
     static constexpr int WaitLimitMs = 1000;
     // The most datagrams taken off one socket per hand-off.
-    static constexpr std::size_t MaxBatch = 32;
+    static constexpr std::size_t MaxBatch = IdMaxDatagramBatch;
 
     // Called once per datagram, with the binding it came in on.
     using ReadStep = std::function<void(IdMemoryStream &data, TIdSocketHandle &binding)>;
@@ -45,6 +46,7 @@ private:
     struct Datagram {
         IdMemoryStream data;
         IdPeer from;
+        std::uint32_t to = 0;
     };
 
     void Run(std::stop_token stop);
@@ -58,6 +60,7 @@ private:
     IdSynchronizer *const synchronizer_;
     // Each datagram of a batch in its own stream; the streams are reused.
     std::vector<Datagram> batch_;
+    std::vector<IdDatagramSlot> slots_;
     // The batch on its way to the window thread, until it has been handled.
     std::shared_ptr<IdHandOff> handOff_;
     IdWakeEvent wake_;
