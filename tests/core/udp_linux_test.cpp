@@ -1,7 +1,9 @@
 // What only Linux shows here: name lookups against a hosts file of the
-// test's own (in a private mount namespace), and ICMP refusals reported
-// through IP_RECVERR. Wine reports no refusal on UDP at all.
+// test's own (in a private mount namespace), ICMP refusals reported
+// through IP_RECVERR (Wine reports no refusal on UDP at all), and addresses
+// of this host beside loopback (in a private network namespace).
 #include "../support/LoopbackPeer.h"
+#include "../support/PrivateNetwork.h"
 
 #include "../../src/core/udp/IdException.h"
 #include "../../src/core/udp/IdResolver.h"
@@ -147,4 +149,20 @@ TEST(Client, EachRefusalFailsExactlyOneLaterReceiveAndLaterWaitsStillWait)
     const auto start = Clock::now();
     EXPECT_EQ(client.ReceiveString(50), "");
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50)) << "the wait returned at once";
+}
+
+TEST(Socket, EveryAddressOfThisHostIsItsOwnAndNoOther)
+{
+    std::vector<std::pair<const char *, bool>> seen;
+    const std::string why = inPrivateNetwork({"192.0.2.1", "192.0.2.2"}, [&] {
+        for (const char *ip : {"127.0.0.1", "192.0.2.1", "192.0.2.2", "192.0.2.3", "10.0.0.1"}) {
+            in_addr address{};
+            ::inet_pton(AF_INET, ip, &address);
+            seen.emplace_back(ip, IdIsOwnAddress(ntohl(address.s_addr), 9));
+        }
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(seen, (std::vector<std::pair<const char *, bool>>{
+                        {"127.0.0.1", true}, {"192.0.2.1", true}, {"192.0.2.2", true}, {"192.0.2.3", false}, {"10.0.0.1", false}}));
 }

@@ -464,6 +464,40 @@ TEST(Socket, ASourceAddressThatIsNotTheHostsLeavesTheChoiceToTheSystem)
     EXPECT_EQ(got->fromAddress, INADDR_LOOPBACK);
 }
 
+TEST(Socket, AnAddressIsTheHostsOwnWhenTheSystemSendsToItFromIt)
+{
+    EXPECT_TRUE(IdIsOwnAddress(INADDR_LOOPBACK, 9));
+    EXPECT_FALSE(IdIsOwnAddress(0xC0000263, 9));  // 192.0.2.99, kept for documentation
+}
+
+TEST(Binding, ItsPeerIsItselfOnlyWhenAtItsOwnPortFromAnAddressOfThisHost)
+{
+    TIdSocketHandle binding;
+    binding.AllocateAndBind(false);
+    const std::uint16_t own = binding.Socket().LocalAddress().port;
+    const std::uint16_t other = own == 65535 ? 1 : own + 1;
+    constexpr std::uint32_t Foreign = 0xC0000263;  // 192.0.2.99
+    struct Case {
+        const char *what;
+        IdPeer peer;
+        std::uint32_t destination;
+        bool self;
+    } cases[] = {
+        {"loopback at its port", {INADDR_LOOPBACK, own}, INADDR_LOOPBACK, true},
+        {"another loopback address at its port", {0x7F000002, own}, INADDR_LOOPBACK, true},
+        {"the last loopback address, destination untold", {0x7FFFFFFE, own}, 0, true},
+        {"the any address at its port", {INADDR_ANY, own}, INADDR_LOOPBACK, true},
+        {"its own destination at its port", {Foreign, own}, Foreign, true},
+        {"a foreign address at its port", {Foreign, own}, INADDR_LOOPBACK, false},
+        {"loopback at another port", {INADDR_LOOPBACK, other}, INADDR_LOOPBACK, false},
+        {"its own destination at another port", {Foreign, other}, Foreign, false},
+    };
+    for (const auto &c : cases) {
+        binding.SetPeer(c.peer, c.destination);
+        EXPECT_EQ(binding.PeerIsSelf(), c.self) << c.what;
+    }
+}
+
 TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)
 {
     EchoServer echo;

@@ -2,6 +2,8 @@
 
 #include "IdException.h"
 
+#include <optional>
+
 namespace {
 
 sockaddr_in toAddress(std::uint32_t address, std::uint16_t port)
@@ -33,6 +35,25 @@ std::uint16_t IdCheckPort(long long port)
     if (port < 0 || port > 65535)
         throw EIdException("port out of range: " + std::to_string(port));
     return static_cast<std::uint16_t>(port);
+}
+
+bool IdIsOwnAddress(std::uint32_t address, std::uint16_t port)
+{
+    std::optional<IdUdpSocket> probe;
+    try {
+        probe.emplace();
+    } catch (const EIdSocketError &) {
+        return true;
+    }
+    // Connecting a datagram socket sends nothing; it only settles the route.
+    sockaddr_in to = toAddress(address, port);
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    if (::connect(probe->Handle(), reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
+        return false;  // no route to it: not an address of this host
+    if (::getsockname(probe->Handle(), reinterpret_cast<sockaddr *>(&from), &len) != 0)
+        return true;
+    return ntohl(from.sin_addr.s_addr) == address;
 }
 
 IdUdpSocket::IdUdpSocket() : fd_(IdOpenDatagramSocket())

@@ -19,6 +19,14 @@ struct IdPeer {
 // 0..65535 are refused rather than wrapped into some other port.
 std::uint16_t IdCheckPort(long long port);
 
+// Whether `address` is one of this host's own, asked of the system each
+// time: the address it sends a datagram to `address` from is `address`
+// itself (a local address is always its own best source). A socket bound to
+// it would be the usual test, but Wine binds any address it is given.
+// Loopback addresses other than the first answer no, as Linux sends to them
+// from 127.0.0.1. Yes when the system cannot be asked at all.
+bool IdIsOwnAddress(std::uint32_t address, std::uint16_t port);
+
 // One IPv4 datagram socket, closed when the object goes. Every failing call
 // throws; nothing is retried.
 class IdUdpSocket {

@@ -23,6 +23,12 @@ public:
         destination_ = destination;
     }
 
+    // Whether the peer is this host at the bound port: one of the binding's
+    // own datagrams come back (the binding holds the port), or one forged
+    // to look like it. Answering it would answer the answer, for ever. Costs
+    // nothing for a peer at any other port.
+    bool PeerIsSelf() const;
+
     IdUdpSocket &Socket() { return *socket_; }
 
     void AllocateAndBind(bool broadcast);
@@ -38,4 +44,5 @@ private:
     std::unique_ptr<IdUdpSocket> socket_;
     IdPeer peer_;
     std::uint32_t destination_ = 0;
+    std::uint16_t localPort_ = 0;
 };
