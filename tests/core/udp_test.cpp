@@ -1,4 +1,5 @@
 #include "../support/AnswerSource.h"
+#include "../support/CountingWindow.h"
 #include "../support/LoopbackPeer.h"
 #include "../support/Readable.h"
 
@@ -6,6 +7,7 @@
 #include "../../src/core/udp/IdException.h"
 #include "../../src/core/udp/IdResolver.h"
 #include "../../src/core/udp/IdUDPClient.h"
+#include "../../src/core/udp/IdUDPListenerThread.h"
 #include "../../src/core/udp/IdUDPServer.h"
 #include "../../src/core/udp/IdWakeEvent.h"
 
@@ -170,6 +172,18 @@ std::string fromAddressOf(const LoopbackPeer &peer)
     peer.SendTo(probe.Port(), "probe");
     auto seen = probe.Receive();
     return seen ? IdPeer{seen->fromAddress, 0}.AddressText() : "nothing arrived";
+}
+
+// The system's readiness wait, made to fail for as long as `waitFails` holds.
+std::atomic<bool> waitFails = false;
+std::atomic<int> waitCalls = 0;
+int failingWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
+{
+    ++waitCalls;
+    if (!waitFails)
+        return IdPoll(entries, count, timeoutMs);
+    IdSetLastError(IdErrorWouldBlock);  // any failure but an interruption
+    return -1;
 }
 
 // A client that has sent once to `target`; returns the port it sent from.
@@ -603,6 +617,42 @@ TEST(Server, SwitchingOffReleasesThePort)
     server.SetActive(false);
     EXPECT_FALSE(server.Active());
     EXPECT_NO_THROW(LoopbackPeer{static_cast<std::uint16_t>(port)});
+}
+
+TEST(Listener, AWaitThatKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnce)
+{
+    TIdSocketHandle binding;
+    binding.IP = "127.0.0.1";
+    binding.AllocateAndBind(false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> delivered;
+    waitFails = true;
+    waitCalls = 0;
+    TIdUDPListenerThread listener(
+        {&binding}, 8192,
+        [&](IdMemoryStream &data, TIdSocketHandle &) {
+            {
+                std::lock_guard lock(mutex);
+                delivered.push_back(data.ReadRemaining());
+            }
+            changed.notify_all();
+        },
+        nullptr, failingWait);
+    listener.Start();
+    std::this_thread::sleep_for(CountingWindow);
+    const std::size_t calls = waitCalls;
+    EXPECT_GE(calls, 1u);
+    EXPECT_LE(calls, MostAttemptsInTheWindow);
+    EXPECT_GE(listener.Failures(), 1u);
+
+    // Once the wait works again, so does the listener.
+    waitFails = false;
+    LoopbackPeer peer;
+    peer.SendTo(binding.Socket().LocalAddress().port, "after");
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, std::vector<std::string>{"after"});
 }
 
 TEST(Client, EverySendLeavesFromOneSystemGivenPort)

@@ -50,6 +50,12 @@ inline constexpr short IdQueuedErrorEvents = POLLERR;
 #endif
 
 int IdLastError();
+void IdSetLastError(int error);
+// Whether a failed receive concerns one datagram only: the refusal of an
+// earlier one by its receiver (ICMP unreachable, reported late), or the one
+// at hand being too large. The socket works on after it, unlike after any
+// other failure, which the system is likely to report again.
+bool IdIsPassingReceiveError(int error);
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs);
 
 // A wait entry for `s` becoming readable.

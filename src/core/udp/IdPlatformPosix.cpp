@@ -14,6 +14,26 @@ int IdLastError()
     return errno;
 }
 
+void IdSetLastError(int error)
+{
+    errno = error;
+}
+
+bool IdIsPassingReceiveError(int error)
+{
+    switch (error) {
+    case ECONNREFUSED:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case ENONET:
+    case EMSGSIZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
 {
     return ::poll(entries, count, timeoutMs);

@@ -12,6 +12,25 @@ int IdLastError()
     return WSAGetLastError();
 }
 
+void IdSetLastError(int error)
+{
+    WSASetLastError(error);
+}
+
+bool IdIsPassingReceiveError(int error)
+{
+    switch (error) {
+    case WSAECONNRESET:  // port unreachable
+    case WSAENETRESET:   // time to live exceeded
+    case WSAEHOSTUNREACH:
+    case WSAENETUNREACH:
+    case WSAEMSGSIZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
 {
     return WSAPoll(entries, static_cast<ULONG>(count), timeoutMs);

@@ -1,16 +1,18 @@
 #include "IdUDPListenerThread.h"
 
+#include "IdException.h"
 #include "IdSocketHandle.h"
 #include "IdSynchronizer.h"
 
 #include <utility>
 
 TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize,
-                                           ReadStep read, IdSynchronizer *synchronizer)
+                                           ReadStep read, IdSynchronizer *synchronizer, WaitFunction wait)
     : bindings_(std::move(bindings)),
       bufferSize_(bufferSize),
       read_(std::move(read)),
       synchronizer_(synchronizer),
+      wait_(wait),
       batch_(MaxBatch),
       slots_(MaxBatch)
 {
@@ -31,6 +33,7 @@ void TIdUDPListenerThread::Stop()
 {
     thread_.request_stop();
     wake_.Signal();
+    pause_.End();
     if (synchronizer_)
         synchronizer_->WakeWaiters();
 }
@@ -58,15 +61,19 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     while (!stop.stop_requested()) {
         for (auto &f : fds)
             f.revents = 0;
-        if (IdPoll(fds.data(), fds.size(), WaitLimitMs) <= 0)
+        const int ready = wait_(fds.data(), fds.size(), WaitLimitMs);
+        if (ready < 0 && IdLastError() != IdErrorInterrupted)
+            PauseAfterFailure();
+        if (ready <= 0)
             continue;
+        bool failed = false;
         for (std::size_t i = 0; i < bindings_.size(); ++i) {
             if (stop.stop_requested() || !Settle(stop))
                 break;
             if (fds[i].revents == 0)
                 continue;
             TIdSocketHandle &binding = *bindings_[i];
-            std::size_t count = ReceiveBatch(binding);
+            std::size_t count = ReceiveBatch(binding, failed);
             if (count == 0)
                 continue;
             try {
@@ -78,6 +85,8 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
                 // A hand-off that cannot be made costs its batch only.
             }
         }
+        if (failed)
+            PauseAfterFailure();
     }
     // The batch's streams go with this thread.
     Settle(stop);
@@ -97,11 +106,19 @@ bool TIdUDPListenerThread::Settle(std::stop_token stop)
     return handled;
 }
 
-std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding)
+void TIdUDPListenerThread::PauseAfterFailure()
+{
+    // A failure the system keeps reporting would otherwise be retried at
+    // once, for ever, at a whole core. A stop ends the pause.
+    ++failures_;
+    pause_.For(FailurePause);
+}
+
+std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &failed)
 {
     // Everything the socket already holds, up to one batch, so one hand-off
     // serves a burst; on Linux in one call. A datagram too large for the
-    // buffer, or a failed call, costs that datagram or call only.
+    // buffer costs itself only.
     std::size_t count = 0;
     for (std::size_t calls = 0; calls < MaxBatch && count < MaxBatch; ++calls) {
         for (std::size_t i = count; i < MaxBatch; ++i) {
@@ -113,8 +130,12 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding)
         std::size_t got;
         try {
             got = binding.Socket().ReceiveQueued(&slots_[count], asked);
-        } catch (...) {
-            continue;
+        } catch (const EIdSocketError &error) {
+            // A refusal of an earlier answer, reported late: the socket works on.
+            if (IdIsPassingReceiveError(error.LastError()))
+                continue;
+            failed = true;
+            break;
         }
         const std::size_t end = count + got;
         for (std::size_t i = count; i < end; ++i) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "IdMemoryStream.h"
+#include "IdPause.h"
 #include "IdPlatform.h"
 #include "IdSocket.h"
 #include "IdWakeEvent.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,17 +24,23 @@ class TIdSocketHandle;
 class TIdUDPListenerThread {
 public:
     static constexpr int WaitLimitMs = 1000;
+    // How long the listener waits after a failed wait or receive before it
+    // tries again: a failure that persists then costs a few calls a second.
+    static constexpr std::chrono::milliseconds FailurePause{100};
     // The most datagrams taken off one socket per hand-off.
     static constexpr std::size_t MaxBatch = IdMaxDatagramBatch;
 
     // Called once per datagram, with the binding it came in on.
     using ReadStep = std::function<void(IdMemoryStream &data, TIdSocketHandle &binding)>;
+    // The readiness wait, as IdPoll.
+    using WaitFunction = int (*)(IdPollEntry *entries, std::size_t count, int timeoutMs);
 
     // Serves `bindings`, whose sockets are open and stay so until the
     // listener has ended. With a `synchronizer` the read step runs on its
     // thread while the listener waits; without one, on the listener thread.
+    // `wait` is the system's own but where a test makes it fail.
     TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize, ReadStep read,
-                         IdSynchronizer *synchronizer);
+                         IdSynchronizer *synchronizer, WaitFunction wait = IdPoll);
     // Stops and joins.
     ~TIdUDPListenerThread();
     TIdUDPListenerThread(const TIdUDPListenerThread &) = delete;
@@ -42,6 +51,10 @@ public:
     void Stop();
     void WaitFor();
 
+    // How often a wait or a receive has failed so far, each followed by a
+    // pause. Not shown to anyone: the program reports nothing.
+    std::size_t Failures() const { return failures_; }
+
 private:
     struct Datagram {
         IdMemoryStream data;
@@ -50,7 +63,9 @@ private:
     };
 
     void Run(std::stop_token stop);
-    std::size_t ReceiveBatch(TIdSocketHandle &binding);
+    // Sets `failed` when the socket failed in a way it will likely repeat.
+    std::size_t ReceiveBatch(TIdSocketHandle &binding, bool &failed);
+    void PauseAfterFailure();
     void Deliver(TIdSocketHandle &binding, std::size_t count, std::stop_token stop);
     bool Settle(std::stop_token stop);
 
@@ -58,11 +73,14 @@ private:
     const std::size_t bufferSize_;
     const ReadStep read_;
     IdSynchronizer *const synchronizer_;
+    const WaitFunction wait_;
     // Each datagram of a batch in its own stream; the streams are reused.
     std::vector<Datagram> batch_;
     std::vector<IdDatagramSlot> slots_;
     // The batch on its way to the window thread, until it has been handled.
     std::shared_ptr<IdHandOff> handOff_;
     IdWakeEvent wake_;
+    IdPause pause_;
+    std::atomic<std::size_t> failures_ = 0;
     std::jthread thread_;
 };
