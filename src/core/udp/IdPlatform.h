@@ -22,7 +22,6 @@ using IdPollEntry = WSAPOLLFD;
 inline constexpr int IdShutdownBoth = SD_BOTH;
 inline constexpr int IdErrorInterrupted = WSAEINTR;
 inline constexpr int IdErrorWouldBlock = WSAEWOULDBLOCK;
-inline constexpr int IdErrorAddressNotAvailable = WSAEADDRNOTAVAIL;
 // Windows reports a refusal of an earlier datagram (ICMP port unreachable)
 // as the failure of the next recvfrom (WSAECONNRESET), so a wait that shows
 // an error on the socket is answered by receiving.
@@ -42,7 +41,6 @@ using IdPollEntry = pollfd;
 inline constexpr int IdShutdownBoth = SHUT_RDWR;
 inline constexpr int IdErrorInterrupted = EINTR;
 inline constexpr int IdErrorWouldBlock = EAGAIN;
-inline constexpr int IdErrorAddressNotAvailable = EADDRNOTAVAIL;
 // Linux reports ICMP errors on an unconnected UDP socket only with
 // IP_RECVERR, as a pending socket error plus an entry in the socket's error
 // queue; a wait shows them as POLLERR, apart from the datagrams.
