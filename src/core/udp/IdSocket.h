@@ -20,15 +20,17 @@ struct IdPeer {
 std::uint16_t IdCheckPort(long long port);
 
 // Whether `address` is one of this host's own, asked of the system each
-// time: the address it sends a datagram to `address` from is `address`
-// itself (a local address is always its own best source). A socket bound to
-// it would be the usual test, but Wine binds any address it is given.
-// Loopback addresses other than the first answer no, as Linux sends to them
-// from 127.0.0.1. Yes when the system cannot be asked at all.
+// time: it is when the system would send a datagram to it from it (a local
+// address is always its own best source). Binding a socket to it would be
+// the usual test, but Wine binds whatever address it is given. No for the
+// loopback addresses beyond 127.0.0.1, which Linux reaches from 127.0.0.1,
+// so callers take all of 127.0.0.0/8 as their own. Yes when the system
+// cannot be asked at all.
 bool IdIsOwnAddress(std::uint32_t address, std::uint16_t port);
 
 // One IPv4 datagram socket, closed when the object goes. Every failing call
-// throws; nothing is retried.
+// throws; nothing is retried, but for a send from a given address, which
+// falls back on the system's choice.
 class IdUdpSocket {
 public:
     IdUdpSocket();
