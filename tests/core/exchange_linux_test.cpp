@@ -2,7 +2,6 @@
 // addresses at the server's own port, in a network namespace of the test's own.
 #include "../support/AnsweringServer.h"
 #include "../support/Hex.h"
-#include "../support/LoopbackPeer.h"
 #include "../support/PrivateNetwork.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +28,7 @@ TEST(ReceiveAndAnswer, ADatagramForgedFromTheServersOwnAddressAndPortIsShownOnce
             AnsweringServer server(response, "");
             ASSERT_TRUE(forger.Send(c.from, server.Port(), c.to, server.Port(), "forged"));
             ASSERT_TRUE(server.shown.WaitForWrites(1));
-
-            // Each sentinel is handled after everything that came before it,
-            // an answer the server sent itself included.
-            LoopbackPeer peer;
-            for (const char *sentinel : {"sentinel one", "sentinel two"}) {
-                peer.SendTo(server.Port(), sentinel);
-                auto answer = peer.Receive();
-                ASSERT_TRUE(answer) << sentinel;
-                EXPECT_EQ(answer->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
-            }
-            EXPECT_EQ(server.shown.Writes(), std::vector<std::u16string>({u"forged", u"sentinel one", u"sentinel two"}));
-            EXPECT_EQ(server.senders.size(), 3u) << "the server heard from itself";
+            server.ExpectOnlyTheSentinelsAfter(u"forged", hex("c0c0b4e420b3bbbfeb0d0a"));
         }
     });
     if (!why.empty() || !skipped.empty())

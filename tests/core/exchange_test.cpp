@@ -153,19 +153,7 @@ TEST(ReceiveAndAnswer, TheServersOwnAnswerComingBackIsShownButNotAnswered)
     // What an answer to itself would be: a datagram from the server's own socket.
     server.server.Bindings()[0]->Socket().SendTo({INADDR_LOOPBACK, server.Port()}, "own answer", 10);
     ASSERT_TRUE(server.shown.WaitForWrites(1));
-
-    // Each sentinel is handled after everything that came before it, an
-    // answer the server sent itself included.
-    LoopbackPeer peer;
-    for (const char *sentinel : {"sentinel one", "sentinel two"}) {
-        peer.SendTo(server.Port(), sentinel);
-        auto answer = peer.Receive();
-        ASSERT_TRUE(answer) << sentinel;
-        EXPECT_EQ(answer->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
-    }
-    EXPECT_EQ(server.shown.Writes(), std::vector<std::u16string>({u"own answer", u"sentinel one", u"sentinel two"}));
-    EXPECT_EQ(server.senders.size(), 3u) << "the server heard from itself again";
-    EXPECT_FALSE(peer.Receive(0));
+    server.ExpectOnlyTheSentinelsAfter(u"own answer", hex("c0c0b4e420b3bbbfeb0d0a"));
 }
 
 // The send step through a real client socket.

@@ -129,6 +129,18 @@ public:
         server.SetActive(true);
     }
     std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+    // Switches the server off as the window thread does, servicing nothing
+    // meanwhile; whether that ended within five seconds. If not, the queue
+    // is serviced after all, so that the test goes on to tell.
+    bool SwitchOffWithoutServicing()
+    {
+        auto off = std::async(std::launch::async, [&] { server.SetActive(false); });
+        const bool ended = off.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!ended)
+            queue.RunPending();
+        off.get();
+        return ended;
+    }
     // Whether a hand-off comes within five seconds.
     bool HandOffWaiting() { return readable(queue.Handle(), 5000); }
     // Services hand-offs until `count` datagrams have been handled, for at most five seconds.
@@ -576,13 +588,7 @@ TEST(Server, SwitchingOffWithABatchPendingNeitherHangsNorRunsIt)
     for (const char *text : {"one", "two", "three"})
         peer.SendTo(server.Port(), text);
     ASSERT_TRUE(server.HandOffWaiting());
-    // The window thread is the one switching off, so nothing services the queue meanwhile.
-    auto off = std::async(std::launch::async, [&] { server.server.SetActive(false); });
-    const bool heard = off.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!heard)
-        server.queue.RunPending();  // lets the listener go, so that the test can tell
-    off.get();
-    EXPECT_TRUE(heard) << "the listener waited for the window thread";
+    EXPECT_TRUE(server.SwitchOffWithoutServicing()) << "the listener waited for the window thread";
     EXPECT_FALSE(server.server.Active());
     server.queue.RunPending();
     EXPECT_TRUE(server.records.empty());
@@ -597,12 +603,7 @@ TEST(Server, SwitchingOffWhileTheListenerWaitsForTheWindowThreadEndsIt)
     // The next datagram makes the listener wait for the first to be handled.
     peer.SendTo(server.Port(), "second");
     ASSERT_TRUE(server.queue.CallerWaits());
-    auto off = std::async(std::launch::async, [&] { server.server.SetActive(false); });
-    const bool heard = off.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!heard)
-        server.queue.RunPending();  // lets the listener go, so that the test can tell
-    off.get();
-    EXPECT_TRUE(heard) << "the listener went on waiting for the window thread";
+    EXPECT_TRUE(server.SwitchOffWithoutServicing()) << "the listener went on waiting for the window thread";
     server.queue.RunPending();
     EXPECT_TRUE(server.records.empty());
 }

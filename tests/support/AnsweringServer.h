@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Fakes.h"
+#include "LoopbackPeer.h"
 
 #include "../../src/core/exchange/ReceiveAndAnswer.h"
 #include "../../src/core/exchange/UdpBindingPeer.h"
 #include "../../src/core/udp/IdUDPServer.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -36,6 +39,25 @@ public:
         server.SetActive(true);
     }
     std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+
+    // After a datagram that must not be answered: two sentinels from an
+    // ordinary sender are each answered with `answer`, and nothing but
+    // `first` and them has been shown or handled. Each sentinel is handled
+    // after everything that came before it, an answer the server sent
+    // itself included.
+    void ExpectOnlyTheSentinelsAfter(const std::u16string &first, const std::string &answer)
+    {
+        LoopbackPeer peer;
+        for (const char *sentinel : {"sentinel one", "sentinel two"}) {
+            peer.SendTo(Port(), sentinel);
+            auto answered = peer.Receive();
+            ASSERT_TRUE(answered) << sentinel;
+            EXPECT_EQ(answered->bytes, answer);
+        }
+        EXPECT_EQ(shown.Writes(), std::vector<std::u16string>({first, u"sentinel one", u"sentinel two"}));
+        EXPECT_EQ(senders.size(), 3u) << "the server heard from itself";
+        EXPECT_FALSE(peer.Receive(0));
+    }
 
     NoSynchronizer noSync;
     CountingEventPass events;
