@@ -1,3 +1,4 @@
+#include "../support/AnsweringServer.h"
 #include "../support/Fakes.h"
 #include "../support/HostileCp949.h"
 #include "../support/Hex.h"
@@ -23,12 +24,6 @@ namespace {
 const std::u16string Success = u"송신을 성공했습니다\n응답 내용 : ";
 const std::u16string Failure = u"송신을 실패했습니다";
 
-class NoSynchronizer : public IdSynchronizer {
-public:
-    std::shared_ptr<IdHandOff> Queue(std::function<void()>) override { return std::make_shared<IdHandOff>(); }
-    bool Await(IdHandOff &, std::stop_token) override { return false; }
-};
-
 // A response box whose every reading is numbered, so each answer tells how
 // many answers came before it.
 class NumberedResponse : public TextBox {
@@ -42,36 +37,6 @@ public:
 
 private:
     mutable std::atomic<int> reads_{0};
-};
-
-// The receive-and-answer step behind a real server on an ephemeral loopback
-// port; the step runs on the listener thread.
-class AnsweringServer {
-public:
-    explicit AnsweringServer(const TextBox &response) : step(events), server(noSync)
-    {
-        server.ThreadedEvent = true;
-        auto binding = std::make_unique<TIdSocketHandle>();
-        binding->IP = "127.0.0.1";
-        server.Bindings().push_back(std::move(binding));
-        server.OnUDPRead = [this, &response](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
-            senders.push_back(b.PeerPort());
-            UdpBindingPeer sender(b);
-            std::string bytes = data.ReadRemaining();
-            step.Run(bytes, shown, response, sender);
-        };
-        server.SetActive(true);
-    }
-    std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
-
-    NoSynchronizer noSync;
-    CountingEventPass events;
-    ReceiveAndAnswer step;
-    RecordingTextBox shown;
-    std::vector<int> senders;  // written by the listener, read after its answers arrived
-    // Last, so it is destroyed first: the listener is joined before anything
-    // its handler uses goes away.
-    TIdUDPServer server;
 };
 
 } // namespace
@@ -179,6 +144,16 @@ TEST(ReceiveAndAnswer, EachSenderGetsItsOwnAnswerAndADeafSenderStopsNobody)
     EXPECT_FALSE(b.Receive(0));
     EXPECT_EQ(server.shown.Writes(), std::vector<std::u16string>({u"deaf", u"gone", u"from a", u"from b"}));
     EXPECT_EQ(server.senders, std::vector<int>({server.senders[0], server.senders[0], a.Port(), b.Port()}));
+}
+
+TEST(ReceiveAndAnswer, TheServersOwnAnswerComingBackIsShownButNotAnswered)
+{
+    RecordingTextBox response(u"응답 내용\r\n");
+    AnsweringServer server(response, "");
+    // What an answer to itself would be: a datagram from the server's own socket.
+    server.server.Bindings()[0]->Socket().SendTo({INADDR_LOOPBACK, server.Port()}, "own answer", 10);
+    ASSERT_TRUE(server.shown.WaitForWrites(1));
+    server.ExpectOnlyTheSentinelsAfter(u"own answer", hex("c0c0b4e420b3bbbfeb0d0a"));
 }
 
 // The send step through a real client socket.

@@ -1,15 +1,22 @@
 // What only Linux shows here: name lookups against a hosts file of the
-// test's own (in a private mount namespace), and ICMP refusals reported
-// through IP_RECVERR. Wine reports no refusal on UDP at all.
+// test's own (in a private mount namespace), ICMP refusals reported
+// through IP_RECVERR (Wine reports no refusal on UDP at all), and addresses
+// of this host beside loopback (in a private network namespace).
+#include "../support/CountingWindow.h"
 #include "../support/LoopbackPeer.h"
+#include "../support/PrivateNetwork.h"
 
 #include "../../src/core/udp/IdException.h"
 #include "../../src/core/udp/IdResolver.h"
+#include "../../src/core/udp/IdSocketHandle.h"
 #include "../../src/core/udp/IdUDPClient.h"
+#include "../../src/core/udp/IdUDPListenerThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <poll.h>
@@ -18,6 +25,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -147,4 +155,41 @@ TEST(Client, EachRefusalFailsExactlyOneLaterReceiveAndLaterWaitsStillWait)
     const auto start = Clock::now();
     EXPECT_EQ(client.ReceiveString(50), "");
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50)) << "the wait returned at once";
+}
+
+TEST(Socket, EveryAddressOfThisHostIsItsOwnAndNoOther)
+{
+    std::vector<std::pair<const char *, bool>> seen;
+    const std::string why = inPrivateNetwork({"192.0.2.1", "192.0.2.2"}, [&] {
+        for (const char *ip : {"127.0.0.1", "192.0.2.1", "192.0.2.2", "192.0.2.3", "10.0.0.1"}) {
+            in_addr address{};
+            ::inet_pton(AF_INET, ip, &address);
+            seen.emplace_back(ip, IdIsOwnAddress(ntohl(address.s_addr), 9));
+        }
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(seen, (std::vector<std::pair<const char *, bool>>{
+                        {"127.0.0.1", true}, {"192.0.2.1", true}, {"192.0.2.2", true}, {"192.0.2.3", false}, {"10.0.0.1", false}}));
+}
+
+TEST(Listener, ASocketWhoseReceiveKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnce)
+{
+    TIdSocketHandle binding;
+    binding.IP = "127.0.0.1";
+    binding.AllocateAndBind(false);
+    // The binding's descriptor now names something that is always readable
+    // and is no socket: every receive fails (ENOTSOCK).
+    const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    ASSERT_EQ(::dup2(zero, binding.Socket().Handle()), binding.Socket().Handle());
+    ::close(zero);
+    std::atomic<int> delivered = 0;
+    TIdUDPListenerThread listener({&binding}, 8192, [&](IdMemoryStream &, TIdSocketHandle &) { ++delivered; }, nullptr);
+    listener.Start();
+    std::this_thread::sleep_for(CountingWindow);
+    const std::size_t failures = listener.Failures();
+    EXPECT_GE(failures, 1u);
+    EXPECT_LE(failures, MostAttemptsInTheWindow);
+    EXPECT_EQ(delivered, 0);
 }

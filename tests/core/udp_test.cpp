@@ -1,3 +1,5 @@
+#include "../support/AnswerSource.h"
+#include "../support/CountingWindow.h"
 #include "../support/LoopbackPeer.h"
 #include "../support/Readable.h"
 
@@ -5,6 +7,7 @@
 #include "../../src/core/udp/IdException.h"
 #include "../../src/core/udp/IdResolver.h"
 #include "../../src/core/udp/IdUDPClient.h"
+#include "../../src/core/udp/IdUDPListenerThread.h"
 #include "../../src/core/udp/IdUDPServer.h"
 #include "../../src/core/udp/IdWakeEvent.h"
 
@@ -30,6 +33,7 @@ public:
         return std::make_shared<IdHandOff>();
     }
     bool Await(IdHandOff &, std::stop_token) override { return true; }
+    void WakeWaiters() override {}
 };
 
 struct Received {
@@ -79,6 +83,26 @@ public:
     TIdUDPServer server;
 };
 
+// A hand-off queue that tells when a caller has begun to wait for its work.
+class WatchedQueue : public HandOffQueue {
+public:
+    bool Await(IdHandOff &handOff, std::stop_token stop) override
+    {
+        ++awaiting;
+        awaiting.notify_all();
+        return HandOffQueue::Await(handOff, stop);
+    }
+    // Whether a caller begins to wait within five seconds.
+    bool CallerWaits()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (awaiting == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return awaiting > 0;
+    }
+    std::atomic<int> awaiting = 0;
+};
+
 // A server whose read events go through a real hand-off queue, serviced by
 // the test's own thread as the window thread would service it.
 class QueuedServer {
@@ -91,18 +115,32 @@ public:
         std::thread::id thread;
     };
 
-    QueuedServer() : server(queue)
+    // On `ip` (empty: every local address); echoes what it gets.
+    explicit QueuedServer(const char *ip = "127.0.0.1") : server(queue)
     {
         auto binding = std::make_unique<TIdSocketHandle>();
-        binding->IP = "127.0.0.1";
+        binding->IP = ip;
         server.Bindings().push_back(std::move(binding));
         server.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
             const std::size_t size = data.Size(), position = data.Position();
             records.push_back({data.ReadRemaining(), size, position, b.PeerPort(), std::this_thread::get_id()});
+            b.SendTo(b.PeerIP(), b.PeerPort(), records.back().bytes.data(), size);
         };
         server.SetActive(true);
     }
     std::uint16_t Port() { return server.Bindings()[0]->Socket().LocalAddress().port; }
+    // Switches the server off as the window thread does, servicing nothing
+    // meanwhile; whether that ended within five seconds. If not, the queue
+    // is serviced after all, so that the test goes on to tell.
+    bool SwitchOffWithoutServicing()
+    {
+        auto off = std::async(std::launch::async, [&] { server.SetActive(false); });
+        const bool ended = off.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!ended)
+            queue.RunPending();
+        off.get();
+        return ended;
+    }
     // Whether a hand-off comes within five seconds.
     bool HandOffWaiting() { return readable(queue.Handle(), 5000); }
     // Services hand-offs until `count` datagrams have been handled, for at most five seconds.
@@ -118,7 +156,7 @@ public:
         return true;
     }
 
-    HandOffQueue queue;
+    WatchedQueue queue;
     std::vector<Record> records;  // written by the handler, which runs on the test's thread
     TIdUDPServer server;          // last, so its listener goes first
 };
@@ -146,6 +184,18 @@ std::string fromAddressOf(const LoopbackPeer &peer)
     peer.SendTo(probe.Port(), "probe");
     auto seen = probe.Receive();
     return seen ? IdPeer{seen->fromAddress, 0}.AddressText() : "nothing arrived";
+}
+
+// The system's readiness wait, made to fail for as long as `waitFails` holds.
+std::atomic<bool> waitFails = false;
+std::atomic<int> waitCalls = 0;
+int failingWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
+{
+    ++waitCalls;
+    if (!waitFails)
+        return IdPoll(entries, count, timeoutMs);
+    IdSetLastError(IdErrorWouldBlock);  // any failure but an interruption
+    return -1;
 }
 
 // A client that has sent once to `target`; returns the port it sent from.
@@ -344,6 +394,136 @@ TEST(Server, ABindingWithoutAnAddressTakesDatagramsSentToAnyLocalAddress)
     EXPECT_EQ(echo.received[1].bytes, "127.0.0.2");
 }
 
+// Every 127.x.y.z is an address of this host on Linux and on Windows.
+const char *const OwnLoopbackAddresses[] = {"127.0.0.1", "127.0.0.2", "127.1.2.3"};
+
+// Where an answer to a datagram sent to `to` comes from.
+std::string answerSourceFor(const char *to)
+{
+    return SystemSendsFromTheAddressAsked() ? to : "127.0.0.1";
+}
+
+TEST(Socket, EachDatagramOfABatchTellsTheAddressItWasSentTo)
+{
+    IdUdpSocket socket;
+    socket.Bind(INADDR_ANY, 0);
+    ASSERT_TRUE(socket.ReportDestinations());
+    const std::uint16_t port = socket.LocalAddress().port;
+    LoopbackPeer peer;
+    for (const char *to : OwnLoopbackAddresses)
+        peer.SendTo(port, to, to);
+    // The last one is there once the socket shows it: each comes in order.
+    std::vector<std::string> seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen.size() < std::size(OwnLoopbackAddresses) && std::chrono::steady_clock::now() < until) {
+        if (!readable(socket.Handle(), 100))
+            continue;
+        char buffers[3][64];
+        IdDatagramSlot slots[3];
+        for (int i = 0; i < 3; ++i)
+            slots[i] = {buffers[i], sizeof buffers[i]};
+        for (std::size_t i = 0, got = socket.ReceiveQueued(slots, 3); i < got; ++i) {
+            EXPECT_EQ(std::string(slots[i].buffer, slots[i].length), (IdPeer{slots[i].toAddress, 0}.AddressText()));
+            EXPECT_EQ(slots[i].fromPort, peer.Port());
+            seen.emplace_back(slots[i].buffer, slots[i].length);
+        }
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(std::begin(OwnLoopbackAddresses), std::end(OwnLoopbackAddresses)));
+}
+
+TEST(Server, AnAnswerLeavesFromTheAddressItsDatagramWasSentTo)
+{
+    EchoServer echo({}, "");
+    for (const char *to : OwnLoopbackAddresses) {
+        SCOPED_TRACE(to);
+        LoopbackPeer open;
+        open.SendTo(echo.Port(), to, to);
+        auto seen = open.Receive();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ((IdPeer{seen->fromAddress, 0}.AddressText()), answerSourceFor(to));
+        EXPECT_EQ(seen->fromPort, echo.Port());
+
+        // A connected socket takes datagrams from the address it wrote to only.
+        if (answerSourceFor(to) != to)
+            continue;
+        LoopbackPeer connected;
+        connected.Connect(echo.Port(), to);
+        connected.Send(to);
+        auto heard = connected.Receive();
+        ASSERT_TRUE(heard) << "the connected sender heard no answer";
+        EXPECT_EQ(heard->bytes, to);
+    }
+}
+
+TEST(Server, EachDatagramOfABatchIsAnsweredFromItsOwnDestination)
+{
+    QueuedServer server("");
+    LoopbackPeer peer;
+    peer.SendTo(server.Port(), "first", "127.0.0.1");
+    // The rest gathers in the socket meanwhile and goes over in one hand-off.
+    ASSERT_TRUE(server.HandOffWaiting());
+    const char *const burst[] = {"127.1.2.3", "127.0.0.2", "127.0.0.1", "127.0.0.2", "127.0.0.9"};
+    for (const char *to : burst)
+        peer.SendTo(server.Port(), to, to);
+    ASSERT_TRUE(server.HandleUntil(1 + std::size(burst)));
+
+    ASSERT_TRUE(peer.Receive());  // the answer to "first"
+    for (const char *to : burst) {
+        SCOPED_TRACE(to);
+        auto answer = peer.Receive();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->bytes, to);
+        EXPECT_EQ((IdPeer{answer->fromAddress, 0}.AddressText()), answerSourceFor(to));
+    }
+}
+
+TEST(Socket, ASourceAddressThatIsNotTheHostsLeavesTheChoiceToTheSystem)
+{
+    IdUdpSocket socket;
+    socket.Bind(INADDR_ANY, 0);
+    LoopbackPeer peer;
+    constexpr std::uint32_t Foreign = 0xC0000263;  // 192.0.2.99, kept for documentation
+    socket.SendTo({INADDR_LOOPBACK, peer.Port()}, "gone", 4, Foreign);
+    auto got = peer.Receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, "gone");
+    EXPECT_EQ(got->fromAddress, INADDR_LOOPBACK);
+}
+
+TEST(Socket, AnAddressIsTheHostsOwnWhenTheSystemSendsToItFromIt)
+{
+    EXPECT_TRUE(IdIsOwnAddress(INADDR_LOOPBACK, 9));
+    EXPECT_FALSE(IdIsOwnAddress(0xC0000263, 9));  // 192.0.2.99, kept for documentation
+}
+
+TEST(Binding, ItsPeerIsItselfOnlyWhenAtItsOwnPortFromAnAddressOfThisHost)
+{
+    TIdSocketHandle binding;
+    binding.AllocateAndBind(false);
+    const std::uint16_t own = binding.Socket().LocalAddress().port;
+    const std::uint16_t other = own == 65535 ? 1 : own + 1;
+    constexpr std::uint32_t Foreign = 0xC0000263;  // 192.0.2.99
+    struct Case {
+        const char *what;
+        IdPeer peer;
+        std::uint32_t destination;
+        bool self;
+    } cases[] = {
+        {"loopback at its port", {INADDR_LOOPBACK, own}, INADDR_LOOPBACK, true},
+        {"another loopback address at its port", {0x7F000002, own}, INADDR_LOOPBACK, true},
+        {"the last loopback address, destination untold", {0x7FFFFFFE, own}, 0, true},
+        {"the any address at its port", {INADDR_ANY, own}, INADDR_LOOPBACK, true},
+        {"its own destination at its port", {Foreign, own}, Foreign, true},
+        {"a foreign address at its port", {Foreign, own}, INADDR_LOOPBACK, false},
+        {"loopback at another port", {INADDR_LOOPBACK, other}, INADDR_LOOPBACK, false},
+        {"its own destination at another port", {Foreign, other}, Foreign, false},
+    };
+    for (const auto &c : cases) {
+        binding.SetPeer(c.peer, c.destination);
+        EXPECT_EQ(binding.PeerIsSelf(), c.self) << c.what;
+    }
+}
+
 TEST(Server, OversizedDatagramIsDroppedAndTheNextOneIsDelivered)
 {
     EchoServer echo;
@@ -408,8 +588,22 @@ TEST(Server, SwitchingOffWithABatchPendingNeitherHangsNorRunsIt)
     for (const char *text : {"one", "two", "three"})
         peer.SendTo(server.Port(), text);
     ASSERT_TRUE(server.HandOffWaiting());
-    server.server.SetActive(false);
+    EXPECT_TRUE(server.SwitchOffWithoutServicing()) << "the listener waited for the window thread";
     EXPECT_FALSE(server.server.Active());
+    server.queue.RunPending();
+    EXPECT_TRUE(server.records.empty());
+}
+
+TEST(Server, SwitchingOffWhileTheListenerWaitsForTheWindowThreadEndsIt)
+{
+    QueuedServer server;
+    LoopbackPeer peer;
+    peer.SendTo(server.Port(), "first");
+    ASSERT_TRUE(server.HandOffWaiting());
+    // The next datagram makes the listener wait for the first to be handled.
+    peer.SendTo(server.Port(), "second");
+    ASSERT_TRUE(server.queue.CallerWaits());
+    EXPECT_TRUE(server.SwitchOffWithoutServicing()) << "the listener went on waiting for the window thread";
     server.queue.RunPending();
     EXPECT_TRUE(server.records.empty());
 }
@@ -424,6 +618,42 @@ TEST(Server, SwitchingOffReleasesThePort)
     server.SetActive(false);
     EXPECT_FALSE(server.Active());
     EXPECT_NO_THROW(LoopbackPeer{static_cast<std::uint16_t>(port)});
+}
+
+TEST(Listener, AWaitThatKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnce)
+{
+    TIdSocketHandle binding;
+    binding.IP = "127.0.0.1";
+    binding.AllocateAndBind(false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> delivered;
+    waitFails = true;
+    waitCalls = 0;
+    TIdUDPListenerThread listener(
+        {&binding}, 8192,
+        [&](IdMemoryStream &data, TIdSocketHandle &) {
+            {
+                std::lock_guard lock(mutex);
+                delivered.push_back(data.ReadRemaining());
+            }
+            changed.notify_all();
+        },
+        nullptr, failingWait);
+    listener.Start();
+    std::this_thread::sleep_for(CountingWindow);
+    const std::size_t calls = waitCalls;
+    EXPECT_GE(calls, 1u);
+    EXPECT_LE(calls, MostAttemptsInTheWindow);
+    EXPECT_GE(listener.Failures(), 1u);
+
+    // Once the wait works again, so does the listener.
+    waitFails = false;
+    LoopbackPeer peer;
+    peer.SendTo(binding.Socket().LocalAddress().port, "after");
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, std::vector<std::string>{"after"});
 }
 
 TEST(Client, EverySendLeavesFromOneSystemGivenPort)
@@ -497,6 +727,7 @@ TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
     });
     EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");
     stop.request_stop();  // lets the listener go should the wait have failed
+    queue.WakeWaiters();
     ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(listener.get());
 }

@@ -269,6 +269,7 @@ TEST(ModalMessageBox, IsCentredAndHandOffsRunWhileItIsOpen)
     boxes.Show(u"송신을 실패했습니다");
     EXPECT_TRUE(ranWhileOpen);
     stop.request_stop();
+    sync.WakeWaiters();
     EXPECT_TRUE(caller.get());
     // Centred up to half of the frame room it keeps while no window of the
     // program shows its real frame.
@@ -370,6 +371,7 @@ TEST(UiSynchronizer, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     pollfd p{sync.Handle(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 5000), 1);
     stop.request_stop();
+    sync.WakeWaiters();
     ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(caller.get());
 

@@ -5,6 +5,8 @@
 #include "../../src/core/exchange/TextBox.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +23,18 @@ public:
     }
     void SetText(const std::u16string &text) override
     {
-        std::lock_guard lock(mutex_);
-        text_ = text;
-        writes_.push_back(text);
+        {
+            std::lock_guard lock(mutex_);
+            text_ = text;
+            writes_.push_back(text);
+        }
+        changed_.notify_all();
+    }
+    // Whether there have been `count` replacements, waiting five seconds at most.
+    bool WaitForWrites(std::size_t count) const
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return writes_.size() >= count; });
     }
     std::vector<std::u16string> Writes() const
     {
@@ -33,6 +44,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
     std::u16string text_;
     std::vector<std::u16string> writes_;
 };

@@ -42,6 +42,22 @@ public:
             throw std::runtime_error("sendto");
     }
 
+    // From now on takes datagrams from that address and port only, as a
+    // connected socket does.
+    void Connect(std::uint16_t port, const char *ip)
+    {
+        sockaddr_in sa = address(port, ip);
+        if (::connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
+            throw std::runtime_error("connect");
+    }
+
+    // To the address connected to.
+    void Send(const std::string &bytes) const
+    {
+        if (::send(fd_, bytes.data(), bytes.size(), 0) != static_cast<long long>(bytes.size()))
+            throw std::runtime_error("send");
+    }
+
     struct Datagram {
         std::string bytes;
         std::uint16_t fromPort;

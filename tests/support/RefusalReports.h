@@ -1,8 +1,6 @@
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "Wine.h"
 
 // Whether the system under the tests reports a datagram refused by its
 // receiver (ICMP port unreachable) on the sender's next receive. Linux does
@@ -10,9 +8,5 @@
 // build here, passes no ICMP error on to a UDP socket at all.
 inline bool SystemReportsRefusals()
 {
-#ifdef _WIN32
-    return ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr;
-#else
-    return true;
-#endif
+    return !RunningUnderWine();
 }

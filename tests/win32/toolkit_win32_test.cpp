@@ -265,6 +265,7 @@ TEST(UiSynchronizerTest, AHandOffPendingWhenItsListenerStopsIsWithdrawnAndNeverR
     while (!queued)
         std::this_thread::yield();
     stop.request_stop();
+    synchronizer.WakeWaiters();
     listener.join();  // hangs here if the stop is not heard
     EXPECT_EQ(result, 0);
     TApplication::ProcessMessages();  // the posted wake-up finds nothing to run

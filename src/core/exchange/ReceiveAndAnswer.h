@@ -9,7 +9,9 @@ class EventPass;
 
 // The server's read step: show a datagram of 3 bytes or more up to its first
 // zero byte in `shown`, answer its sender with the text of `response`, then
-// one event pass. Whatever fails propagates and ends the step.
+// one event pass. Whatever fails propagates and ends the step. An endpoint
+// does not answer itself (UdpBindingPeer): a server's own answer come back
+// is shown like any datagram, and the exchange ends there.
 class ReceiveAndAnswer {
 public:
     static constexpr std::size_t MinimumLength = 3;

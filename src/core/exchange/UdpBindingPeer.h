@@ -4,7 +4,8 @@
 
 class TIdSocketHandle;
 
-// A server binding, answering the peer of its datagram in hand from the bound port.
+// A server binding, answering the peer of its datagram in hand from the bound
+// port; never itself (its own answer come back, at its own port).
 class UdpBindingPeer : public AnswerEndpoint {
 public:
     explicit UdpBindingPeer(TIdSocketHandle &binding) : binding_(binding) {}

@@ -1,31 +1,6 @@
 #include "HandOffQueue.h"
 
 #include <algorithm>
-#include <chrono>
-
-namespace {
-
-#ifdef _WIN32
-// How often a caller waiting for its work looks at its stop request.
-constexpr std::chrono::milliseconds StopCheck{10};
-#endif
-
-} // namespace
-
-void HandOffQueue::waitDoneOrStopped(std::unique_lock<std::mutex> &lock, Job &job, std::stop_token stop)
-{
-#ifdef _WIN32
-    // MinGW-w64's runtime can hang in the stop callback that a stop-aware
-    // wait registers (seen under Wine: the waiter never returns from
-    // removing it), so on Windows the stop request is looked at with a
-    // bound instead. The caller waits like this only while its work is
-    // outstanding; a stop costs at most one StopCheck more.
-    while (job.state != Job::Done && !stop.stop_requested())
-        changed_.wait_for(lock, StopCheck);
-#else
-    changed_.wait(lock, stop, [&] { return job.state == Job::Done; });
-#endif
-}
 
 std::shared_ptr<IdHandOff> HandOffQueue::Queue(std::function<void()> work)
 {
@@ -49,7 +24,7 @@ bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
 {
     auto &job = static_cast<Job &>(handOff);
     std::unique_lock lock(mutex_);
-    waitDoneOrStopped(lock, job, stop);
+    changed_.wait(lock, [&] { return job.state == Job::Done || stop.stop_requested(); });
     if (job.state == Job::Pending) {
         // Stopped before the owner took it: withdraw, it never runs.
         queue_.erase(std::find_if(queue_.begin(), queue_.end(), [&](const auto &j) { return j.get() == &job; }));
@@ -61,6 +36,14 @@ bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
     if (job.error)
         std::rethrow_exception(job.error);
     return true;
+}
+
+void HandOffQueue::WakeWaiters()
+{
+    // Taking the lock orders this after a waiter's look at its stop request:
+    // one that has looked is asleep by now and gets the notification.
+    { std::lock_guard lock(mutex_); }
+    changed_.notify_all();
 }
 
 void HandOffQueue::RunPending()

@@ -17,6 +17,7 @@ class HandOffQueue : public IdSynchronizer {
 public:
     std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override;
+    void WakeWaiters() override;
 
     // Readable while work may be waiting.
     IdNativeSocket Handle() const { return wake_.Handle(); }
@@ -32,10 +33,9 @@ private:
     };
 
     std::shared_ptr<Job> take();
-    void waitDoneOrStopped(std::unique_lock<std::mutex> &lock, Job &job, std::stop_token stop);
 
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> queue_;
     IdWakeEvent wake_;
 };

@@ -11,6 +11,7 @@ class WindowHandOff : public IdSynchronizer, public IdWaitHook {
 public:
     std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override { return queue_.Await(handOff, stop); }
+    void WakeWaiters() override { queue_.WakeWaiters(); }
 
     // Readable while work may be waiting.
     IdNativeSocket Handle() const override { return queue_.Handle(); }

@@ -19,7 +19,6 @@ using IdNativeSocket = SOCKET;
 inline constexpr IdNativeSocket IdNoSocket = INVALID_SOCKET;
 using IdPollEntry = WSAPOLLFD;
 
-inline constexpr int IdSendFlags = 0;
 inline constexpr int IdShutdownBoth = SD_BOTH;
 inline constexpr int IdErrorInterrupted = WSAEINTR;
 inline constexpr int IdErrorWouldBlock = WSAEWOULDBLOCK;
@@ -39,7 +38,6 @@ using IdNativeSocket = int;
 inline constexpr IdNativeSocket IdNoSocket = -1;
 using IdPollEntry = pollfd;
 
-inline constexpr int IdSendFlags = MSG_NOSIGNAL;
 inline constexpr int IdShutdownBoth = SHUT_RDWR;
 inline constexpr int IdErrorInterrupted = EINTR;
 inline constexpr int IdErrorWouldBlock = EAGAIN;
@@ -50,6 +48,12 @@ inline constexpr short IdQueuedErrorEvents = POLLERR;
 #endif
 
 int IdLastError();
+void IdSetLastError(int error);
+// Whether a failed receive concerns one datagram only: the refusal of an
+// earlier one by its receiver (ICMP unreachable, reported late), or the one
+// at hand being too large. The socket works on after it, unlike after any
+// other failure, which the system is likely to report again.
+bool IdIsPassingReceiveError(int error);
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs);
 
 // A wait entry for `s` becoming readable.
@@ -91,9 +95,38 @@ int IdClaimPortExclusively(IdNativeSocket s);
 // in IdLastError(), or a value above `capacity` when the datagram did not fit
 // (it is then consumed; Windows does not tell its true length).
 long long IdReceiveDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from);
-// The same, but only for a datagram already queued: -1 with IdErrorWouldBlock
-// in IdLastError() when there is none.
-long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from);
+
+// One datagram of a batch receive: the caller's buffer, and what came in it.
+struct IdDatagramSlot {
+    char *buffer = nullptr;
+    std::size_t capacity = 0;
+    // Set by the receive, addresses and port in host byte order. A length
+    // above `capacity` marks a datagram that did not fit and was dropped.
+    std::size_t length = 0;
+    std::uint32_t fromAddress = 0;
+    std::uint16_t fromPort = 0;
+    // The local address the datagram was sent to, or 0 where the system did
+    // not tell it (no IdReportDestinations, or a broadcast or multicast
+    // destination, which no answer can leave from).
+    std::uint32_t toAddress = 0;
+};
+
+// The most slots one IdReceiveQueuedDatagrams call fills.
+inline constexpr std::size_t IdMaxDatagramBatch = 32;
+
+// From now on datagrams received on `s` tell the local address they were
+// sent to (IP_PKTINFO).
+int IdReportDestinations(IdNativeSocket s);
+// Takes the datagrams already queued on `s`, at most `count` (and
+// IdMaxDatagramBatch), without waiting: in one call on Linux (recvmmsg), one
+// by one on Windows. Returns how many slots it filled, or -1 with the error
+// in IdLastError(), IdErrorWouldBlock when none was queued.
+long long IdReceiveQueuedDatagrams(IdNativeSocket s, IdDatagramSlot *slots, std::size_t count);
+// Sends one datagram to `to` from the local address `from` (host byte order;
+// 0: the system's choice) at the socket's own port. Returns the bytes sent,
+// or -1 with the error in IdLastError().
+long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
+                         std::uint32_t from);
 
 // Refusals of earlier datagrams: switched on (a no-op where the system
 // reports them anyway); taken from the error queue, giving the oldest

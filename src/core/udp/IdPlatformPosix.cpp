@@ -1,5 +1,6 @@
 #include "IdPlatform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -11,6 +12,26 @@
 int IdLastError()
 {
     return errno;
+}
+
+void IdSetLastError(int error)
+{
+    errno = error;
+}
+
+bool IdIsPassingReceiveError(int error)
+{
+    switch (error) {
+    case ECONNREFUSED:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case ENONET:
+    case EMSGSIZE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
@@ -48,10 +69,74 @@ long long IdReceiveDatagram(IdNativeSocket s, void *buffer, std::size_t capacity
     return ::recvfrom(s, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &len);
 }
 
-long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from)
+int IdReportDestinations(IdNativeSocket s)
 {
-    socklen_t len = sizeof from;
-    return ::recvfrom(s, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
+    int on = 1;
+    return ::setsockopt(s, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+}
+
+long long IdReceiveQueuedDatagrams(IdNativeSocket s, IdDatagramSlot *slots, std::size_t count)
+{
+    count = std::min(count, IdMaxDatagramBatch);
+    mmsghdr messages[IdMaxDatagramBatch] = {};
+    iovec io[IdMaxDatagramBatch];
+    sockaddr_in from[IdMaxDatagramBatch];
+    alignas(cmsghdr) char control[IdMaxDatagramBatch][CMSG_SPACE(sizeof(in_pktinfo))];
+    for (std::size_t i = 0; i < count; ++i) {
+        io[i] = {slots[i].buffer, slots[i].capacity};
+        msghdr &m = messages[i].msg_hdr;
+        m.msg_name = &from[i];
+        m.msg_namelen = sizeof from[i];
+        m.msg_iov = &io[i];
+        m.msg_iovlen = 1;
+        m.msg_control = control[i];
+        m.msg_controllen = sizeof control[i];
+    }
+    // MSG_TRUNC makes the kernel report each datagram's real length.
+    const int got = ::recvmmsg(s, messages, static_cast<unsigned>(count), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    for (int i = 0; i < got; ++i) {
+        IdDatagramSlot &slot = slots[i];
+        msghdr &m = messages[i].msg_hdr;
+        slot.length = messages[i].msg_len;
+        const bool named = m.msg_namelen >= sizeof(sockaddr_in) && from[i].sin_family == AF_INET;
+        slot.fromAddress = named ? ntohl(from[i].sin_addr.s_addr) : 0;
+        slot.fromPort = named ? ntohs(from[i].sin_port) : 0;
+        slot.toAddress = 0;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO || c->cmsg_len < CMSG_LEN(sizeof(in_pktinfo)))
+                continue;
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            // The local address the datagram counts as sent to: its own
+            // destination, or for a broadcast the address this host answers from.
+            slot.toAddress = ntohl(info.ipi_spec_dst.s_addr);
+        }
+    }
+    return got;
+}
+
+long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
+                         std::uint32_t from)
+{
+    if (from == INADDR_ANY)
+        return ::sendto(s, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    iovec io{const_cast<void *>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr m{};
+    m.msg_name = const_cast<sockaddr_in *>(&to);
+    m.msg_namelen = sizeof to;
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr *c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(from);  // any interface the route picks, from this address
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    return ::sendmsg(s, &m, MSG_NOSIGNAL);
 }
 
 namespace {

@@ -1,10 +1,34 @@
 #include "IdPlatform.h"
 
+#include <mswsock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 int IdLastError()
 {
     return WSAGetLastError();
+}
+
+void IdSetLastError(int error)
+{
+    WSASetLastError(error);
+}
+
+bool IdIsPassingReceiveError(int error)
+{
+    switch (error) {
+    case WSAECONNRESET:  // port unreachable
+    case WSAENETRESET:   // time to live exceeded
+    case WSAEHOSTUNREACH:
+    case WSAENETUNREACH:
+    case WSAEMSGSIZE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int IdPoll(IdPollEntry *entries, std::size_t count, int timeoutMs)
@@ -68,18 +92,136 @@ long long IdReceiveDatagram(IdNativeSocket s, void *buffer, std::size_t capacity
     return got;
 }
 
-long long IdReceiveQueuedDatagram(IdNativeSocket s, void *buffer, std::size_t capacity, sockaddr_in &from)
+namespace {
+
+// WSARecvMsg is reached through a pointer that the socket's provider hands
+// out; every IPv4 datagram socket has the same one.
+std::atomic<LPFN_WSARECVMSG> receiveMessage{nullptr};
+
+bool loadReceiveMessage(SOCKET s)
 {
-    WSAPOLLFD entry{};
-    entry.fd = s;
-    entry.events = POLLRDNORM;
-    int ready = WSAPoll(&entry, 1, 0);
-    if (ready <= 0) {
-        if (ready == 0)
-            WSASetLastError(WSAEWOULDBLOCK);
-        return -1;
+    if (receiveMessage.load())
+        return true;
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD bytes = 0;
+    if (WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function, sizeof function, &bytes, nullptr,
+                 nullptr)
+            != 0
+        || function == nullptr)
+        return false;
+    receiveMessage.store(function);
+    return true;
+}
+
+bool isGroupOrBroadcast(std::uint32_t address)
+{
+    return (address >> 28) == 0xE || address == INADDR_BROADCAST;
+}
+
+// One datagram with its destination; its length in the slot, or -1.
+long long receiveOne(SOCKET s, IdDatagramSlot &slot)
+{
+    sockaddr_in from{};
+    slot.toAddress = 0;
+    long long got;
+    const LPFN_WSARECVMSG receive = receiveMessage.load();
+    if (receive == nullptr) {
+        got = IdReceiveDatagram(s, slot.buffer, slot.capacity, from);
+    } else {
+        WSABUF data{static_cast<ULONG>(slot.capacity), slot.buffer};
+        alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))];
+        WSAMSG message{};
+        message.name = reinterpret_cast<sockaddr *>(&from);
+        message.namelen = sizeof from;
+        message.lpBuffers = &data;
+        message.dwBufferCount = 1;
+        message.Control = {sizeof control, control};
+        DWORD bytes = 0;
+        if (receive(s, &message, &bytes, nullptr, nullptr) != 0) {
+            if (WSAGetLastError() != WSAEMSGSIZE)
+                return -1;
+            message.dwFlags |= MSG_TRUNC;
+        }
+        // The part that fitted has been copied and the rest dropped.
+        got = message.dwFlags & MSG_TRUNC ? static_cast<long long>(slot.capacity) + 1 : bytes;
+        for (WSACMSGHDR *c = WSA_CMSG_FIRSTHDR(&message); c != nullptr; c = WSA_CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO || c->cmsg_len < WSA_CMSG_LEN(sizeof(IN_PKTINFO)))
+                continue;
+            IN_PKTINFO info;
+            std::memcpy(&info, WSA_CMSG_DATA(c), sizeof info);
+            const std::uint32_t to = ntohl(info.ipi_addr.s_addr);
+            slot.toAddress = isGroupOrBroadcast(to) ? 0 : to;
+        }
     }
-    return IdReceiveDatagram(s, buffer, capacity, from);
+    if (got < 0)
+        return -1;
+    slot.length = static_cast<std::size_t>(got);
+    slot.fromAddress = ntohl(from.sin_addr.s_addr);
+    slot.fromPort = ntohs(from.sin_port);
+    return got;
+}
+
+} // namespace
+
+int IdReportDestinations(IdNativeSocket s)
+{
+    DWORD on = 1;
+    if (::setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char *>(&on), sizeof on) != 0)
+        return -1;
+    return loadReceiveMessage(s) ? 0 : -1;
+}
+
+long long IdReceiveQueuedDatagrams(IdNativeSocket s, IdDatagramSlot *slots, std::size_t count)
+{
+    count = std::min(count, IdMaxDatagramBatch);
+    // The socket blocks: each datagram is looked for before it is taken.
+    std::size_t got = 0;
+    while (got < count) {
+        WSAPOLLFD entry{};
+        entry.fd = s;
+        entry.events = POLLRDNORM;
+        const int ready = WSAPoll(&entry, 1, 0);
+        if (ready == 0)
+            break;
+        // A failure after the first datagram is left to the next call.
+        if (ready < 0 || receiveOne(s, slots[got]) < 0) {
+            if (got > 0)
+                break;
+            return -1;
+        }
+        ++got;
+    }
+    if (got == 0)
+        WSASetLastError(WSAEWOULDBLOCK);
+    return got > 0 ? static_cast<long long>(got) : -1;
+}
+
+long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
+                         std::uint32_t from)
+{
+    if (from == INADDR_ANY)
+        return ::sendto(s, static_cast<const char *>(data), static_cast<int>(size), 0,
+                        reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    WSABUF buffer{static_cast<ULONG>(size), const_cast<char *>(static_cast<const char *>(data))};
+    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr *>(const_cast<sockaddr_in *>(&to));
+    message.namelen = sizeof to;
+    message.lpBuffers = &buffer;
+    message.dwBufferCount = 1;
+    message.Control = {sizeof control, control};
+    WSACMSGHDR *c = WSA_CMSG_FIRSTHDR(&message);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = WSA_CMSG_LEN(sizeof(IN_PKTINFO));
+    IN_PKTINFO info{};
+    info.ipi_addr.s_addr = htonl(from);  // no interface: the one the route picks
+    std::memcpy(WSA_CMSG_DATA(c), &info, sizeof info);
+    DWORD sent = 0;
+    if (WSASendMsg(s, &message, 0, &sent, nullptr, nullptr) != 0)
+        return -1;
+    return sent;
 }
 
 int IdEnableRefusalReports(IdNativeSocket)

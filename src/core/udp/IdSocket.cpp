@@ -2,6 +2,8 @@
 
 #include "IdException.h"
 
+#include <optional>
+
 namespace {
 
 sockaddr_in toAddress(std::uint32_t address, std::uint16_t port)
@@ -33,6 +35,25 @@ std::uint16_t IdCheckPort(long long port)
     if (port < 0 || port > 65535)
         throw EIdException("port out of range: " + std::to_string(port));
     return static_cast<std::uint16_t>(port);
+}
+
+bool IdIsOwnAddress(std::uint32_t address, std::uint16_t port)
+{
+    std::optional<IdUdpSocket> probe;
+    try {
+        probe.emplace();
+    } catch (const EIdSocketError &) {
+        return true;
+    }
+    // Connecting a datagram socket sends nothing; it only settles the route.
+    sockaddr_in to = toAddress(address, port);
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    if (::connect(probe->Handle(), reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
+        return false;  // no route to it: not an address of this host
+    if (::getsockname(probe->Handle(), reinterpret_cast<sockaddr *>(&from), &len) != 0)
+        return true;
+    return ntohl(from.sin_addr.s_addr) == address;
 }
 
 IdUdpSocket::IdUdpSocket() : fd_(IdOpenDatagramSocket())
@@ -90,42 +111,56 @@ void IdUdpSocket::dropQueuedError()
         IdDropQueuedError(fd_);
 }
 
-void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size)
+bool IdUdpSocket::ReportDestinations()
+{
+    return IdReportDestinations(fd_) == 0;
+}
+
+void IdUdpSocket::SendTo(const IdPeer &to, const void *data, std::size_t size, std::uint32_t from)
 {
     sockaddr_in sa = toAddress(to.address, to.port);
     if (reportsRefusals_)
         IdClearPendingError(fd_);
     long long sent;
     do
-        sent = ::sendto(fd_, static_cast<const char *>(data), size, IdSendFlags,
-                        reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+        sent = IdSendDatagram(fd_, data, size, sa, from);
     while (sent < 0 && IdLastError() == IdErrorInterrupted);
+    // The address may have gone since the datagram came in, or never have
+    // been one a datagram can leave from (a broadcast on Windows). Whatever
+    // else failed fails again without it.
+    if (sent < 0 && from != 0) {
+        SendTo(to, data, size);
+        return;
+    }
     if (sent < 0)
         throw EIdSocketError("sendto", IdLastError());
     if (static_cast<std::size_t>(sent) != size)
         throw EIdPartialSend("sendto sent " + std::to_string(sent) + " of " + std::to_string(size) + " bytes");
 }
 
+std::size_t IdUdpSocket::ReceiveQueued(IdDatagramSlot *slots, std::size_t count)
+{
+    long long got;
+    do
+        got = IdReceiveQueuedDatagrams(fd_, slots, count);
+    while (got < 0 && IdLastError() == IdErrorInterrupted);
+    if (got < 0 && IdLastError() == IdErrorWouldBlock)
+        return 0;
+    if (got < 0) {
+        const int error = IdLastError();
+        dropQueuedError();
+        throw EIdSocketError("receive", error);
+    }
+    return static_cast<std::size_t>(got);
+}
+
 std::size_t IdUdpSocket::ReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from)
-{
-    return *receive(buffer, capacity, from, false);
-}
-
-std::optional<std::size_t> IdUdpSocket::TryReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from)
-{
-    return receive(buffer, capacity, from, true);
-}
-
-std::optional<std::size_t> IdUdpSocket::receive(void *buffer, std::size_t capacity, IdPeer &from, bool queuedOnly)
 {
     sockaddr_in sa{};
     long long got;
     do
-        got = queuedOnly ? IdReceiveQueuedDatagram(fd_, buffer, capacity, sa)
-                         : IdReceiveDatagram(fd_, buffer, capacity, sa);
+        got = IdReceiveDatagram(fd_, buffer, capacity, sa);
     while (got < 0 && IdLastError() == IdErrorInterrupted);
-    if (got < 0 && queuedOnly && IdLastError() == IdErrorWouldBlock)
-        return std::nullopt;
     if (got < 0) {
         const int error = IdLastError();
         // The failure has reported the refusal; its queued copy must not fail another receive.

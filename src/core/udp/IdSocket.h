@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +19,18 @@ struct IdPeer {
 // 0..65535 are refused rather than wrapped into some other port.
 std::uint16_t IdCheckPort(long long port);
 
+// Whether `address` is one of this host's own, asked of the system each
+// time: it is when the system would send a datagram to it from it (a local
+// address is always its own best source). Binding a socket to it would be
+// the usual test, but Wine binds whatever address it is given. No for the
+// loopback addresses beyond 127.0.0.1, which Linux reaches from 127.0.0.1,
+// so callers take all of 127.0.0.0/8 as their own. Yes when the system
+// cannot be asked at all.
+bool IdIsOwnAddress(std::uint32_t address, std::uint16_t port);
+
 // One IPv4 datagram socket, closed when the object goes. Every failing call
-// throws; nothing is retried.
+// throws; nothing is retried, but for a send from a given address, which
+// falls back on the system's choice.
 class IdUdpSocket {
 public:
     IdUdpSocket();
@@ -42,15 +51,25 @@ public:
     // Throws the oldest refusal waiting on the socket, if any; other queued
     // errors are dropped. Call when a wait reports an error on the socket.
     void ThrowQueuedRefusal();
+    // From now on ReceiveQueued tells each datagram's local address, where
+    // the system can; false where it cannot, and the socket works on without.
+    bool ReportDestinations();
     IdPeer LocalAddress() const;
 
-    void SendTo(const IdPeer &to, const void *data, std::size_t size);
+    // Sends from the local address `from` (0: the one the system picks). Where
+    // the system refuses to send from it, the datagram leaves from the one it
+    // picks.
+    void SendTo(const IdPeer &to, const void *data, std::size_t size, std::uint32_t from = 0);
 
     // Receives one datagram of at most `capacity` bytes. A larger one is
     // consumed and reported as EIdPacketTooLarge, never cut short.
     std::size_t ReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from);
-    // The same without waiting: nothing when no datagram is queued.
-    std::optional<std::size_t> TryReceiveFrom(void *buffer, std::size_t capacity, IdPeer &from);
+    // Takes the datagrams already queued, at most `count`, into the slots
+    // without waiting, and returns how many it filled: 0 when none was
+    // queued. A slot whose length is above its capacity holds a datagram
+    // that did not fit and was dropped. Throws EIdSocketError when the
+    // system fails the receive.
+    std::size_t ReceiveQueued(IdDatagramSlot *slots, std::size_t count);
 
     // Stops further sending and receiving; the descriptor stays valid until
     // the object is destroyed.
@@ -58,8 +77,6 @@ public:
 
 private:
     void dropQueuedError();
-    // Nothing only when `queuedOnly` and no datagram is queued.
-    std::optional<std::size_t> receive(void *buffer, std::size_t capacity, IdPeer &from, bool queuedOnly);
 
     IdSocketsSession session_;  // first in, last out
     IdNativeSocket fd_;

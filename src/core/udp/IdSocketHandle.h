@@ -7,7 +7,8 @@
 #include <string>
 
 // One server binding: a local address and port, its socket once opened, and
-// the sender of the datagram being handled.
+// the datagram being handled: who sent it, and the local address it was
+// sent to.
 class TIdSocketHandle {
 public:
     std::string IP;  // empty: all local IPv4 addresses
@@ -15,17 +16,33 @@ public:
 
     std::string PeerIP() const { return peer_.AddressText(); }
     int PeerPort() const { return peer_.port; }
-    void SetPeer(const IdPeer &peer) { peer_ = peer; }
+    // `destination` 0: the system did not tell it.
+    void SetPeer(const IdPeer &peer, std::uint32_t destination = 0)
+    {
+        peer_ = peer;
+        destination_ = destination;
+    }
+
+    // Whether the peer is this host at the bound port: one of the binding's
+    // own datagrams come back (the binding holds the port), or one forged
+    // to look like it. Answering it would answer the answer, for ever. Costs
+    // nothing for a peer at any other port.
+    bool PeerIsSelf() const;
 
     IdUdpSocket &Socket() { return *socket_; }
 
     void AllocateAndBind(bool broadcast);
     void CloseSocket();
 
-    // Sends from this binding's socket, so the datagram's source is the bound port.
+    // Sends from this binding's socket, so the datagram's source is the bound
+    // port. An answer to the peer leaves from the address the peer's
+    // datagram was sent to: a sender that only listens to the address it
+    // wrote to (a connected socket) hears it, on a host of many addresses too.
     void SendTo(const std::string &ip, int port, const void *data, std::size_t size);
 
 private:
     std::unique_ptr<IdUdpSocket> socket_;
     IdPeer peer_;
+    std::uint32_t destination_ = 0;
+    std::uint16_t localPort_ = 0;
 };

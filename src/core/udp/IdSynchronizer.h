@@ -26,8 +26,15 @@ public:
     // Returns true once the work has run; rethrows whatever escaped it.
     // Returns false without running it when `stop` is requested before it
     // started, so a thread being stopped never waits on a window thread that
-    // is waiting for it.
+    // is waiting for it. The wait looks at `stop` when it starts and each
+    // time WakeWaiters is called, so whoever requests the stop calls
+    // WakeWaiters after it.
     virtual bool Await(IdHandOff &handOff, std::stop_token stop) = 0;
+
+    // Makes every caller blocked in Await look at its stop request again.
+    // No stop callback does this: MinGW-w64's runtime can hang in removing
+    // one.
+    virtual void WakeWaiters() = 0;
 };
 
 // Lets a blocking wait on the window thread keep servicing hand-offs: while

@@ -1,10 +1,20 @@
 #include "IdUDPListenerThread.h"
 
+#include "IdException.h"
 #include "IdSocketHandle.h"
-#include "IdUDPServer.h"
+#include "IdSynchronizer.h"
 
-TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize)
-    : server_(server), bufferSize_(bufferSize), batch_(MaxBatch)
+#include <utility>
+
+TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize,
+                                           ReadStep read, IdSynchronizer *synchronizer, WaitFunction wait)
+    : bindings_(std::move(bindings)),
+      bufferSize_(bufferSize),
+      read_(std::move(read)),
+      synchronizer_(synchronizer),
+      wait_(wait),
+      batch_(MaxBatch),
+      slots_(MaxBatch)
 {
 }
 
@@ -23,6 +33,9 @@ void TIdUDPListenerThread::Stop()
 {
     thread_.request_stop();
     wake_.Signal();
+    pause_.End();
+    if (synchronizer_)
+        synchronizer_->WakeWaiters();
 }
 
 void TIdUDPListenerThread::WaitFor()
@@ -33,9 +46,8 @@ void TIdUDPListenerThread::WaitFor()
 
 void TIdUDPListenerThread::Run(std::stop_token stop)
 {
-    auto &bindings = server_.Bindings();
     std::vector<IdPollEntry> fds;
-    for (auto &b : bindings)
+    for (TIdSocketHandle *b : bindings_)
         fds.push_back(IdReadable(b->Socket().Handle()));
     fds.push_back(IdReadable(wake_.Handle()));
 
@@ -49,26 +61,32 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     while (!stop.stop_requested()) {
         for (auto &f : fds)
             f.revents = 0;
-        if (IdPoll(fds.data(), fds.size(), WaitLimitMs) <= 0)
+        const int ready = wait_(fds.data(), fds.size(), WaitLimitMs);
+        if (ready < 0 && IdLastError() != IdErrorInterrupted)
+            PauseAfterFailure();
+        if (ready <= 0)
             continue;
-        for (std::size_t i = 0; i < bindings.size(); ++i) {
+        bool failed = false;
+        for (std::size_t i = 0; i < bindings_.size(); ++i) {
             if (stop.stop_requested() || !Settle(stop))
                 break;
             if (fds[i].revents == 0)
                 continue;
-            std::size_t count = ReceiveBatch(*bindings[i]);
+            TIdSocketHandle &binding = *bindings_[i];
+            std::size_t count = ReceiveBatch(binding, failed);
             if (count == 0)
                 continue;
-            TIdSocketHandle &binding = *bindings[i];
             try {
-                if (server_.ThreadedEvent)
-                    Deliver(binding, count, stop);
+                if (synchronizer_)
+                    handOff_ = synchronizer_->Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
                 else
-                    handOff_ = server_.Synchronizer().Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
+                    Deliver(binding, count, stop);
             } catch (...) {
                 // A hand-off that cannot be made costs its batch only.
             }
         }
+        if (failed)
+            PauseAfterFailure();
     }
     // The batch's streams go with this thread.
     Settle(stop);
@@ -80,7 +98,7 @@ bool TIdUDPListenerThread::Settle(std::stop_token stop)
         return true;
     bool handled = true;
     try {
-        handled = server_.Synchronizer().Await(*handOff_, stop);
+        handled = synchronizer_->Await(*handOff_, stop);
     } catch (...) {
         // Whatever escaped the hand-off cost that batch only.
     }
@@ -88,23 +106,55 @@ bool TIdUDPListenerThread::Settle(std::stop_token stop)
     return handled;
 }
 
-std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding)
+void TIdUDPListenerThread::PauseAfterFailure()
+{
+    // A failure the system keeps reporting would otherwise be retried at
+    // once, for ever, at a whole core. A stop ends the pause.
+    ++failures_;
+    pause_.For(FailurePause);
+}
+
+std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &failed)
 {
     // Everything the socket already holds, up to one batch, so one hand-off
-    // serves a burst. A receive that fails costs its own datagram only.
+    // serves a burst; on Linux in one call. A datagram too large for the
+    // buffer costs itself only.
     std::size_t count = 0;
-    for (std::size_t tries = 0; tries < MaxBatch; ++tries) {
-        Datagram &d = batch_[count];
-        d.data.SetSize(bufferSize_);
-        try {
-            auto got = binding.Socket().TryReceiveFrom(d.data.Memory(), bufferSize_, d.from);
-            if (!got)
-                break;
-            d.data.SetSize(*got);
-            d.data.SetPosition(0);
-            ++count;
-        } catch (...) {
+    for (std::size_t calls = 0; calls < MaxBatch && count < MaxBatch; ++calls) {
+        for (std::size_t i = count; i < MaxBatch; ++i) {
+            batch_[i].data.SetSize(bufferSize_);
+            slots_[i].buffer = batch_[i].data.Memory();
+            slots_[i].capacity = bufferSize_;
         }
+        const std::size_t asked = MaxBatch - count;
+        std::size_t got;
+        try {
+            got = binding.Socket().ReceiveQueued(&slots_[count], asked);
+        } catch (const EIdSocketError &error) {
+            // A refusal of an earlier answer, reported late: the socket works on.
+            if (IdIsPassingReceiveError(error.LastError()))
+                continue;
+            failed = true;
+            break;
+        }
+        const std::size_t end = count + got;
+        for (std::size_t i = count; i < end; ++i) {
+            const IdDatagramSlot &slot = slots_[i];
+            if (slot.length > slot.capacity)
+                continue;
+            // Kept datagrams close up over dropped ones; their streams trade places.
+            Datagram &d = batch_[count];
+            if (count != i)
+                std::swap(d.data, batch_[i].data);
+            d.data.SetSize(slot.length);
+            d.data.SetPosition(0);
+            d.from = {slot.fromAddress, slot.fromPort};
+            d.to = slot.toAddress;
+            ++count;
+        }
+        // Fewer than asked: the socket has nothing more.
+        if (got < asked)
+            break;
     }
     return count;
 }
@@ -115,9 +165,9 @@ void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, 
         // At shutdown the rest of the batch is dropped.
         if (stop.stop_requested())
             return;
-        binding.SetPeer(batch_[i].from);
+        binding.SetPeer(batch_[i].from, batch_[i].to);
         try {
-            server_.DoUDPRead(batch_[i].data, binding);
+            read_(batch_[i].data, binding);
         } catch (...) {
             // A failing handler costs its own datagram only.
         }

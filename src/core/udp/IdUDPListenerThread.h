@@ -1,28 +1,46 @@
 #pragma once
 
 #include "IdMemoryStream.h"
+#include "IdPause.h"
 #include "IdPlatform.h"
 #include "IdSocket.h"
 #include "IdWakeEvent.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 class IdHandOff;
-class TIdUDPServer;
+class IdSynchronizer;
 class TIdSocketHandle;
 
-// The one thread that waits on all of a server's bindings and hands their
-// datagrams to the server's read event, one at a time and in order.
+// The one thread that waits on a set of bindings and hands their datagrams
+// to a read step, one at a time and in order.
 class TIdUDPListenerThread {
 public:
     static constexpr int WaitLimitMs = 1000;
+    // How long the listener waits after a failed wait or receive before it
+    // tries again: a failure that persists then costs a few calls a second.
+    static constexpr std::chrono::milliseconds FailurePause{100};
     // The most datagrams taken off one socket per hand-off.
-    static constexpr std::size_t MaxBatch = 32;
+    static constexpr std::size_t MaxBatch = IdMaxDatagramBatch;
 
-    TIdUDPListenerThread(TIdUDPServer &server, std::size_t bufferSize);
+    // Called once per datagram, with the binding it came in on.
+    using ReadStep = std::function<void(IdMemoryStream &data, TIdSocketHandle &binding)>;
+    // The readiness wait, as IdPoll.
+    using WaitFunction = int (*)(IdPollEntry *entries, std::size_t count, int timeoutMs);
+
+    // Serves `bindings`, whose sockets are open and stay so until the
+    // listener has ended. With a `synchronizer` the read step runs on its
+    // thread while the listener waits; without one, on the listener thread.
+    // `wait` is the system's own but where a test makes it fail.
+    TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize, ReadStep read,
+                         IdSynchronizer *synchronizer, WaitFunction wait = IdPoll);
     // Stops and joins.
     ~TIdUDPListenerThread();
     TIdUDPListenerThread(const TIdUDPListenerThread &) = delete;
@@ -33,23 +51,36 @@ public:
     void Stop();
     void WaitFor();
 
+    // How often a wait or a receive has failed so far, each followed by a
+    // pause. Not shown to anyone: the program reports nothing.
+    std::size_t Failures() const { return failures_; }
+
 private:
     struct Datagram {
         IdMemoryStream data;
         IdPeer from;
+        std::uint32_t to = 0;
     };
 
     void Run(std::stop_token stop);
-    std::size_t ReceiveBatch(TIdSocketHandle &binding);
+    // Sets `failed` when the socket failed in a way it will likely repeat.
+    std::size_t ReceiveBatch(TIdSocketHandle &binding, bool &failed);
+    void PauseAfterFailure();
     void Deliver(TIdSocketHandle &binding, std::size_t count, std::stop_token stop);
     bool Settle(std::stop_token stop);
 
-    TIdUDPServer &server_;
-    std::size_t bufferSize_;
+    const std::vector<TIdSocketHandle *> bindings_;
+    const std::size_t bufferSize_;
+    const ReadStep read_;
+    IdSynchronizer *const synchronizer_;
+    const WaitFunction wait_;
     // Each datagram of a batch in its own stream; the streams are reused.
     std::vector<Datagram> batch_;
+    std::vector<IdDatagramSlot> slots_;
     // The batch on its way to the window thread, until it has been handled.
     std::shared_ptr<IdHandOff> handOff_;
     IdWakeEvent wake_;
+    IdPause pause_;
+    std::atomic<std::size_t> failures_ = 0;
     std::jthread thread_;
 };

@@ -35,7 +35,12 @@ void TIdUDPServer::Activate()
             b->CloseSocket();
         throw;
     }
-    auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize);
+    std::vector<TIdSocketHandle *> bindings;
+    for (auto &b : bindings_)
+        bindings.push_back(b.get());
+    auto listener = std::make_unique<TIdUDPListenerThread>(
+        std::move(bindings), BufferSize, [this](IdMemoryStream &data, TIdSocketHandle &b) { DoUDPRead(data, b); },
+        ThreadedEvent ? nullptr : &synchronizer_);
     listener->Start();
     listener_ = std::move(listener);
 }

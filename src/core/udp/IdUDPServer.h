@@ -16,6 +16,7 @@ using TUDPReadEvent = std::function<void(TIdUDPServer *sender, IdMemoryStream &d
 
 // UDP server: one listener thread for all bindings; with ThreadedEvent off the
 // read event runs on the synchronizer's thread while the listener waits.
+// ThreadedEvent and BufferSize are taken when the server is switched on.
 class TIdUDPServer {
 public:
     explicit TIdUDPServer(IdSynchronizer &synchronizer);
