@@ -40,13 +40,29 @@ ControlClass controlClass(FormControlKind kind)
     throw std::logic_error("unknown control kind");
 }
 
-// A text box takes Enter as a line break (ES_WANTRETURN) but leaves Tab to
-// the dialog manager, which moves the focus; the EDIT control would want it.
-LRESULT CALLBACK memoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+// Both kinds of edit box select all on Ctrl+A, which the EDIT control leaves
+// alone (its character, 0x01, would otherwise go nowhere). A text box takes
+// Enter as a line break (ES_WANTRETURN) but leaves Tab to the dialog manager,
+// which moves the focus; the EDIT control would want it. And tabbing into a
+// text box keeps its caret where it was: the dialog manager selects all of a
+// control that says it can select, so that the next key would replace the
+// whole text.
+constexpr UINT_PTR EditSubclass = 1;
+constexpr DWORD_PTR SingleLine = 0, MultiLine = 1;
+constexpr WPARAM CtrlA = 0x01;
+
+LRESULT CALLBACK editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR kind)
 {
+    if (message == WM_CHAR && wParam == CtrlA) {
+        SendMessageW(window, EM_SETSEL, 0, -1);
+        return 0;
+    }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    if (message == WM_GETDLGCODE && wParam == VK_TAB)
-        result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    if (message == WM_GETDLGCODE && kind == MultiLine) {
+        result &= ~DLGC_HASSETSEL;
+        if (wParam == VK_TAB)
+            result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    }
     return result;
 }
 
@@ -109,10 +125,12 @@ void FormWindow::createControls(const FormDescription &form)
         if (!handle)
             throw std::runtime_error("cannot create control " + std::string(control.name));
         SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        if (control.kind == FormControlKind::Edit || control.kind == FormControlKind::Memo)
+        if (control.kind == FormControlKind::Edit || control.kind == FormControlKind::Memo) {
             SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);  // no length limit beyond the system's own
+            SetWindowSubclass(handle, editProc, EditSubclass,
+                              control.kind == FormControlKind::Memo ? MultiLine : SingleLine);
+        }
         if (control.kind == FormControlKind::Memo) {
-            SetWindowSubclass(handle, memoProc, 1, 0);
             // A text box holds its lines with CR LF, the last one included.
             EditBox(handle).SetText(FromWide(control.text));
         }

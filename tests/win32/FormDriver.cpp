@@ -16,6 +16,11 @@
 //   click HWND              posted BM_CLICK
 //   tab HWND                posted Tab key down and up to that control
 //   enter HWND              posted Enter key down and up to that control
+//   type HWND HEX           posted WM_CHAR for each character
+//   selection HWND          EM_GETSEL: [start, end]
+//   select HWND START END   EM_SETSEL
+//   ctrl HWND KEY           Ctrl+KEY as keyboard input (SendInput) to the
+//                           window's program, made the foreground first
 //   boxes                   visible message boxes (#32770)
 //   close HWND              posted WM_CLOSE
 //   size HWND W H           resizes the window, position kept
@@ -23,6 +28,7 @@
 //   screen                  screen size
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -217,6 +223,23 @@ std::string boxes()
     return out + "]";
 }
 
+// As the keyboard gives it: the key state of the receiving thread holds Ctrl
+// while the key goes down, which a posted message cannot do.
+bool ctrlKey(HWND control, const std::string &key)
+{
+    if (key.size() != 1)
+        return false;
+    SetForegroundWindow(GetAncestor(control, GA_ROOT));
+    const WORD keys[] = {VK_CONTROL, static_cast<WORD>(std::toupper(static_cast<unsigned char>(key[0])))};
+    INPUT inputs[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = keys[i < 2 ? i : 3 - i];
+        inputs[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    return SendInput(4, inputs, sizeof(INPUT)) == 4;
+}
+
 std::string run(const std::string &line)
 {
     std::istringstream in(line);
@@ -245,6 +268,26 @@ std::string run(const std::string &line)
                   && PostMessageW(toHandle(a), WM_KEYUP, key, 1 | scan << 16 | 3u << 30);
         return ok ? "true" : "false";
     }
+    if (command == "type") {
+        bool ok = true;
+        for (wchar_t c : fromHex(b))
+            ok = ok && PostMessageW(toHandle(a), WM_CHAR, c, 1);
+        return ok ? "true" : "false";
+    }
+    if (command == "selection") {
+        DWORD_PTR range = 0;
+        SendMessageTimeoutW(toHandle(a), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &range);
+        return "[" + std::to_string(LOWORD(range)) + "," + std::to_string(HIWORD(range)) + "]";
+    }
+    if (command == "select") {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(toHandle(a), EM_SETSEL, std::stoi(b), std::stoi(c), SMTO_ABORTIFHUNG, 5000,
+                                   &ignored)
+                   ? "true"
+                   : "false";
+    }
+    if (command == "ctrl")
+        return ctrlKey(toHandle(a), b) ? "true" : "false";
     if (command == "boxes")
         return boxes();
     if (command == "close")

@@ -320,6 +320,36 @@ def check_focus_and_tabs(program, layout):
     log(f"Enter in Memo1 is a line break ({before!r} became {typed!r})")
 
 
+def check_editing(program, layout):
+    """Tabbing into a text box keeps its caret (the next key must not replace the whole text), and Ctrl+A
+    selects all in every edit and text box."""
+    driver, hwnd = program.driver, program.form["hwnd"]
+    order = sorted((c for c in layout if c["tab"] >= 0), key=lambda c: c["tab"])
+    wait_for("the focus on Memo1", lambda: driver.ask("focus", hwnd) == order[0]["id"])
+    for here, there in zip(order, order[1:] + order[:1]):
+        driver.ask("tab", program.controls[here["id"]]["hwnd"])
+        wait_for(f"Tab from {here['name']} to {there['name']}", lambda: driver.ask("focus", hwnd) == there["id"])
+        if there["class"] != "Edit":
+            continue
+        control = program.controls[there["id"]]["hwnd"]
+        text = driver.ask("text", control)
+        if there["ui_class"] == "QPlainTextEdit":
+            start, end = driver.ask("selection", control)
+            check(start == end, f"Tab into {there['name']} selected {start}..{end} of {text!r}")
+            driver.ask("type", control, "x".encode("utf-16-le").hex())
+            typed = wait_for(f"x typed into {there['name']}",
+                             lambda: (lambda t: t if t != text else None)(driver.ask("text", control)))
+            check(typed == text[:start] + "x" + text[start:], f"typing x after Tab made {text!r} {typed!r}")
+            check(driver.settext(control, text), "WM_SETTEXT failed")
+        check(driver.ask("select", control, 0, 0) and driver.ask("selection", control) == [0, 0],
+              f"cannot put the caret at the start of {there['name']}")
+        check(driver.ask("ctrl", control, "a"), "SendInput refused Ctrl+A")
+        wait_for(f"Ctrl+A to select all of {there['name']}",
+                 lambda: driver.ask("selection", control) == [0, len(text)])
+        check(driver.ask("text", control) == text, f"Ctrl+A changed the text of {there['name']}")
+    log("editing: Tab into a text box keeps its text and caret, Ctrl+A selects all in every box")
+
+
 def check_resize(program, layout, outer):
     driver, hwnd = program.driver, program.form["hwnd"]
     for size in ((400, 600), (180, 200), outer):
@@ -423,6 +453,7 @@ def main():
             time.sleep(0.5)  # for the picture only, which nothing is checked on
             session.screenshot(args.screenshot, first.form["outer"])
         check_focus_and_tabs(first, layout)
+        check_editing(first, layout)
         check_resize(first, layout, outer)
         started = time.monotonic()
         box_picture = None
