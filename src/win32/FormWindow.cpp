@@ -197,6 +197,11 @@ void FormWindow::OnClick(const std::string &name, std::function<void()> handler)
     clicks_[GetDlgCtrlID(Control(name))] = std::move(handler);
 }
 
+void FormWindow::OnChange(const std::string &name, std::function<void()> handler)
+{
+    changes_[GetDlgCtrlID(Control(name))] = std::move(handler);
+}
+
 LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -216,6 +221,11 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const int code = HIWORD(wParam);
         if (code == BN_CLICKED && lParam) {
             if (auto found = clicks_.find(LOWORD(wParam)); found != clicks_.end() && found->second)
+                found->second();
+            return 0;
+        }
+        if (code == EN_CHANGE) {
+            if (auto found = changes_.find(LOWORD(wParam)); found != changes_.end() && found->second)
                 found->second();
             return 0;
         }

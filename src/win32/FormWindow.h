@@ -29,6 +29,8 @@ public:
     void Destroy();
 
     void OnClick(const std::string &name, std::function<void()> handler);
+    // Called when the edit box of that name tells that its text changed (EN_CHANGE).
+    void OnChange(const std::string &name, std::function<void()> handler);
     // Called with the control and true when an edit box gets the focus, and
     // with false when it loses it.
     void OnEditFocus(std::function<void(const FormControl &, bool)> handler) { editFocus_ = std::move(handler); }
@@ -46,5 +48,6 @@ private:
     std::map<std::string, HWND> controls_;
     std::map<int, const FormControl *> byId_;
     std::map<int, std::function<void()>> clicks_;
+    std::map<int, std::function<void()>> changes_;
     std::function<void(const FormControl &, bool)> editFocus_;
 };

@@ -4,6 +4,7 @@
 #include "FormWindow.h"
 #include "KeyboardLayouts.h"
 #include "ModalMessageBox.h"
+#include "PacedEdit.h"
 #include "UiSynchronizer.h"
 
 #include "../core/exchange/ReceiveAndAnswer.h"
@@ -37,6 +38,8 @@ private:
     SystemKeyboardLayouts layouts_;
     ControlIme ime_;
     FormWindow window_;
+    PacedEdit shown_;     // Memo2, paced: datagrams may come faster than the screen shows them
+    PacedEdit response_;  // Memo3, read once per datagram
 
 public:
     TIdUDPClient IdUDPClient1;

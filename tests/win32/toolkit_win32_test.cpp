@@ -6,6 +6,7 @@
 #include "../../src/win32/EditBox.h"
 #include "../../src/win32/FormWindow.h"
 #include "../../src/win32/ModalMessageBox.h"
+#include "../../src/win32/PacedEdit.h"
 #include "../../src/win32/TApplication.h"
 #include "../../src/win32/UiSynchronizer.h"
 #include "Unit1Layout.h"
@@ -110,6 +111,28 @@ LRESULT CALLBACK countSetText(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Counts the WM_GETTEXT messages a control gets.
+LRESULT CALLBACK countGetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
+{
+    if (message == WM_GETTEXT)
+        ++*reinterpret_cast<int *>(count);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Runs the window thread's messages until `done` holds, bounded; waits for a
+// message between passes.
+bool pumpUntil(const std::function<bool()> &done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        TApplication::ProcessMessages();
+    }
+    return true;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     FormWindow form{Unit1Form};
@@ -171,6 +194,63 @@ TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
         EXPECT_EQ(setTexts - before, c.messages) << "for a text of " << c.given.size() << " units";
     }
     RemoveWindowSubclass(memo, countSetText, 1);
+}
+
+TEST_F(WindowTest, ABurstOfReplacementsGoesIntoTheControlOncePerFrameTheLatestWinning)
+{
+    HWND memo = form.Control("Memo2");
+    int setTexts = 0;
+    SetWindowSubclass(memo, countSetText, 1, reinterpret_cast<DWORD_PTR>(&setTexts));
+    {
+        PacedEdit shown(memo);
+        for (int i = 0; i < 100; ++i)
+            shown.SetText(u"burst " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"\n");
+        // The first goes in at once, the rest wait for the next frame; reading
+        // back gives the latest at once.
+        EXPECT_EQ(setTexts, 1);
+        EXPECT_TRUE(shown.HasPending());
+        EXPECT_EQ(shown.Text(), u"burst 9\r\n");
+        ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending(); }));
+        EXPECT_EQ(setTexts, 2);
+        EXPECT_EQ(EditBox(memo).Text(), u"burst 9\r\n");
+        // The same text again, in another line-break form, changes nothing.
+        shown.SetText(u"burst 9\r");
+        EXPECT_FALSE(shown.HasPending());
+        EXPECT_EQ(setTexts, 2);
+    }
+    RemoveWindowSubclass(memo, countSetText, 1);
+}
+
+TEST_F(WindowTest, ATextBoxIsCopiedOutOfItsControlOnlyAfterItChanged)
+{
+    HWND memo = form.Control("Memo3");
+    int getTexts = 0;
+    SetWindowSubclass(memo, countGetText, 1, reinterpret_cast<DWORD_PTR>(&getTexts));
+    {
+        PacedEdit response(memo);
+        form.OnChange("Memo3", [&] { response.TextChanged(); });
+        form.Show();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(response.Text(), u"\uC751\uB2F5 \uB0B4\uC6A9\r\n");
+        EXPECT_EQ(getTexts, 1);
+
+        // Every way its text changes is seen: WM_SETTEXT, typing, a replaced selection.
+        SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"set"));
+        EXPECT_EQ(response.Text(), u"set");
+        SetFocus(memo);
+        SendMessageW(memo, EM_SETSEL, 3, 3);
+        SendMessageW(memo, WM_CHAR, L'!', 1);
+        EXPECT_EQ(response.Text(), u"set!");
+        SendMessageW(memo, EM_SETSEL, 0, 1);
+        SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"S"));
+        EXPECT_EQ(response.Text(), u"Set!");
+        SendMessageW(memo, EM_UNDO, 0, 0);
+        EXPECT_EQ(response.Text(), u"set!");
+        const int afterChanges = getTexts;
+        EXPECT_EQ(response.Text(), u"set!");
+        EXPECT_EQ(getTexts, afterChanges);
+    }
+    RemoveWindowSubclass(memo, countGetText, 1);
 }
 
 TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)

@@ -51,6 +51,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "win32"))
 from FormLayoutFromUi import read_form  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import STEP_LIMIT, Failure, PrivateDesktop, check, log, wait_for  # noqa: E402
+from paced_stream import PacedStream  # noqa: E402
 from udptester_e2e import Flood  # noqa: E402
 
 SERVER_PORT = 9999
@@ -74,6 +75,7 @@ STARTUP_LIMIT = 60.0
 TESTS_LIMIT = 120.0  # the whole in-process test program
 EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
+PACED_RATE, PACED_COUNT = 1000, 3000  # a stream the window lost a few percent of while it painted each one
 
 
 def wine_loader(exe):
@@ -395,12 +397,29 @@ def check_server(program, layout):
         check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "새 응답"), "WM_SETTEXT failed")
         got = exchange(s, b"abc")
         check(got and got[0] == "새 응답".encode("cp949"), f"edited Memo3 not answered: {got}")
+        # Typed, as a user edits it: the next answer has it too.
+        memo3 = program.control(layout, "Memo3")["hwnd"]
+        check(program.driver.ask("select", memo3, 0, 0), "EM_SETSEL failed")
+        check(program.driver.ask("type", memo3, "더 ".encode("utf-16-le").hex()), "typing refused")
+        wait_for("the typed text in Memo3", lambda: program.text(layout, "Memo3") == "더 새 응답")
+        got = exchange(s, b"abc")
+        check(got and got[0] == "더 새 응답".encode("cp949"), f"typed Memo3 not answered: {got}")
         check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "응답 내용\r\n"), "WM_SETTEXT failed")
         check(exchange(s, b"abc")[0] == ANSWER, "Memo3 restored not answered")
     finally:
         s.close()
     log("server: answers from 9999 with c0c0b4e420b3bbbfeb0d0a, short datagrams ignored, "
         "text up to the zero byte, bare LF a line break, edited Memo3 answered next")
+
+
+def check_paced_stream(program, layout):
+    """Every datagram of a paced stream is answered, and Memo2 ends on the last one."""
+    stream = PacedStream(SERVER_PORT, PACED_RATE, PACED_COUNT).run()
+    check(stream.answers == stream.sent, f"{stream.answers} of {stream.sent} datagrams answered")
+    last = stream.last_payload.decode("ascii")
+    wait_for("Memo2 to show the last datagram", lambda: program.text(layout, "Memo2") == last)
+    log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late), every one answered, "
+        "Memo2 shows the last")
 
 
 def run_tests(args):
@@ -463,6 +482,7 @@ def main():
         log(f"send: the self-exchange's own answer in the box ({1000 * (time.monotonic() - started):.0f} ms)")
         check(first.text(layout, "Memo2") == "송신 내용\r\n", "Memo2 does not show the sent text")
         check_server(first, layout)
+        check_paced_stream(first, layout)
 
         second = Program(session, driver, args.app, "second", known_pids={first.pid})
         box = wait_for("the second copy's box",
