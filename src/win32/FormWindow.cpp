@@ -134,6 +134,8 @@ void FormWindow::createControls(const FormDescription &form)
             // A text box holds its lines with CR LF, the last one included.
             EditBox(handle).SetText(FromWide(control.text));
         }
+        if (control.kind == FormControlKind::Button && control.defaultButton)
+            defaultButton_ = control.id;
         controls_[control.name] = handle;
         byId_[control.id] = &control;
     }
@@ -233,6 +235,15 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (auto found = byId_.find(LOWORD(wParam)); found != byId_.end())
                 editFocus_(*found->second, code == EN_SETFOCUS);
         return 0;
+    }
+    case DM_GETDEFID: {
+        // What the dialog manager presses on Enter: the push button that has
+        // the focus, else the form's default button, if it has one.
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)
+            && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return defaultButton_ ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
     }
     case WM_ACTIVATE:
         // Keep the focus where it was across a message box or another program.

@@ -23,6 +23,8 @@ public:
     // The control of that name in the form; throws when there is none.
     HWND Control(const std::string &name) const;
 
+    HWND Handle() const { return window_; }
+
     // Shown centred on the screen, the first control in tab order focused.
     void Show();
     // Destroys the window and its controls; nothing of theirs is used afterwards.
@@ -44,6 +46,7 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     HWND firstTabStop_ = nullptr;
+    int defaultButton_ = 0;  // the id of the button Enter presses wherever the focus is; 0: none
     HWND focus_ = nullptr;  // the control to give the focus back to when the window is activated
     std::map<std::string, HWND> controls_;
     std::map<int, const FormControl *> byId_;

@@ -23,7 +23,12 @@ public:
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;
 
-    void show() { window_.Show(); }
+    // From here on, message boxes belong to the form.
+    void show()
+    {
+        window_.Show();
+        boxes_.Own(window_.Handle());
+    }
 
     void FormCreate(TForm1 *Sender);
     void Button1Click(HWND Sender);

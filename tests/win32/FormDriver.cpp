@@ -16,12 +16,18 @@
 //   click HWND              posted BM_CLICK
 //   tab HWND                posted Tab key down and up to that control
 //   enter HWND              posted Enter key down and up to that control
+//   escape HWND             posted Esc key down and up to that control
 //   type HWND HEX           posted WM_CHAR for each character
 //   selection HWND          EM_GETSEL: [start, end]
 //   select HWND START END   EM_SETSEL
 //   ctrl HWND KEY           Ctrl+KEY as keyboard input (SendInput) to the
 //                           window's program, made the foreground first
-//   boxes                   visible message boxes (#32770)
+//   boxes                   visible message boxes (#32770): owner, caption,
+//                           text and its control's style, icon, buttons and
+//                           their places, place
+//   raise HWND              brings the window to the top and the foreground
+//   zorder                  visible top-level windows, topmost first
+//   workarea                the primary screen's work area
 //   close HWND              posted WM_CLOSE
 //   size HWND W H           resizes the window, position kept
 //   resources HEX           the MAINICON group and the version of a program file
@@ -194,6 +200,30 @@ std::string focus(HWND form)
     return std::to_string(GetDlgCtrlID(info.hwndFocus));
 }
 
+// The narrowest a title bar can be that shows the window's title in the
+// system's caption font beside a small icon and three caption buttons,
+// frame included.
+int titleNeeds(HWND window)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HDC dc = GetDC(window);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HGDIOBJ before = SelectObject(dc, font);
+    const std::wstring title = windowText(window);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &size);
+    SelectObject(dc, before);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const int frame = (outer.right - outer.left) - client.right;
+    return frame + GetSystemMetrics(SM_CXSMICON) + size.cx + 3 * metrics.iCaptionWidth;
+}
+
 std::string boxes()
 {
     std::string out = "[";
@@ -201,9 +231,13 @@ std::string boxes()
         std::string buttons = "[";
         bool icon = false;
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (className(child) == L"Button")
+            if (className(child) == L"Button") {
+                RECT place;
+                GetWindowRect(child, &place);
                 buttons += std::string(buttons.size() > 1 ? "," : "") + "{\"id\":"
-                           + std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + json(windowText(child)) + "}";
+                           + std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + json(windowText(child))
+                           + ",\"hwnd\":" + handle(child) + ",\"rect\":" + rect(place) + "}";
+            }
             if (className(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON
                 && IsWindowVisible(child)) {
                 DWORD_PTR shown = 0;
@@ -216,7 +250,10 @@ std::string boxes()
         RECT r;
         GetWindowRect(box, &r);
         out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(box) + ",\"pid\":" + processOf(box)
+               + ",\"owner\":" + handle(GetWindow(box, GW_OWNER))
                + ",\"caption\":" + json(windowText(box)) + ",\"text\":" + json(windowText(GetDlgItem(box, 0xFFFF)))
+               + ",\"textStyle\":" + std::to_string(static_cast<unsigned>(GetWindowLongW(GetDlgItem(box, 0xFFFF), GWL_STYLE)))
+               + ",\"titleNeeds\":" + std::to_string(titleNeeds(box))
                + ",\"icon\":" + (icon ? "true" : "false") + ",\"buttons\":" + buttons + "]"
                + ",\"rect\":" + rect(r) + "}";
     }
@@ -262,8 +299,9 @@ std::string run(const std::string &line)
     }
     if (command == "click")
         return PostMessageW(toHandle(a), BM_CLICK, 0, 0) ? "true" : "false";
-    if (command == "tab" || command == "enter") {
-        const UINT key = command == "tab" ? VK_TAB : VK_RETURN, scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    if (command == "tab" || command == "enter" || command == "escape") {
+        const UINT key = command == "tab" ? VK_TAB : command == "enter" ? VK_RETURN : VK_ESCAPE;
+        const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
         bool ok = PostMessageW(toHandle(a), WM_KEYDOWN, key, 1 | scan << 16)
                   && PostMessageW(toHandle(a), WM_KEYUP, key, 1 | scan << 16 | 3u << 30);
         return ok ? "true" : "false";
@@ -290,6 +328,23 @@ std::string run(const std::string &line)
         return ctrlKey(toHandle(a), b) ? "true" : "false";
     if (command == "boxes")
         return boxes();
+    if (command == "raise") {
+        HWND window = toHandle(a);
+        bool ok = SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(window);
+        return ok ? "true" : "false";
+    }
+    if (command == "zorder") {
+        std::string out = "[";
+        for (HWND window : topLevel(nullptr, nullptr))
+            out += (out.size() > 1 ? "," : "") + handle(window);
+        return out + "]";
+    }
+    if (command == "workarea") {
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return rect(area);
+    }
     if (command == "close")
         return PostMessageW(toHandle(a), WM_CLOSE, 0, 0) ? "true" : "false";
     if (command == "size") {

@@ -412,7 +412,8 @@ TEST(MessageBoxes, TheBoxShowsItsTextUpToTheFirstZeroWithoutAnIconUnderTheTitle)
     ModalMessageBox().Show(std::u16string(u"\uC55E\n\uC904\0\uB4A4", 5));
     const SeenBox box = seen.get();
     EXPECT_EQ(box.caption, OwnTitle);
-    EXPECT_EQ(box.text, L"\uC55E\n\uC904");
+    // Its text control holds the lines with CR LF, as every EDIT does.
+    EXPECT_EQ(box.text, L"\uC55E\r\n\uC904");
     EXPECT_FALSE(box.icon);
     EXPECT_EQ(box.buttons, 1);
 }

@@ -36,6 +36,7 @@ program; every wait is a bounded poll on a condition.
 import argparse
 import json
 import os
+import re
 import select
 import socket
 import struct
@@ -75,6 +76,7 @@ STARTUP_LIMIT = 60.0
 TESTS_LIMIT = 120.0  # the whole in-process test program
 EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
+LONG_REPLY = 8000  # characters: the box would be many screens tall
 PACED_RATE, PACED_COUNT = 1000, 3000  # a stream the window lost a few percent of while it painted each one
 
 
@@ -204,6 +206,11 @@ def exchange(s, payload, limit=STEP_LIMIT):
     if not select.select([s], [], [], limit)[0]:
         return None
     return s.recvfrom(65536)
+
+
+def as_shown(text):
+    """A box's text as its text control holds it: every line break CR LF."""
+    return re.sub(r"\r\n|\r|\n", "\r\n", text)
 
 
 def complete_box(boxes):
@@ -363,20 +370,84 @@ def check_resize(program, layout, outer):
     log("resizing moves and resizes no control")
 
 
+def check_title_room(box):
+    check(box["rect"][2] >= box["titleNeeds"],
+          f"the box is {box['rect'][2]} wide, its title bar needs {box['titleNeeds']}")
+
+
 def check_send(program, layout, expected_text, picture=None):
     program.driver.ask("click", program.control(layout, "Button1")["hwnd"])
     box = program.box(program.pid)
     if picture:
         picture(box["rect"])
     check(box["caption"] == BOX_TITLE, f"box caption {box['caption']!r}")
-    check(box["text"] == expected_text, f"box text {box['text']!r}, expected {expected_text!r}")
+    check(box["text"] == as_shown(expected_text), f"box text {box['text']!r}, expected {expected_text!r}")
     check(not box["icon"], "the box shows an icon")
+    check_title_room(box)
     check(len(box["buttons"]) == 1 and box["buttons"][0]["id"] == IDOK, f"buttons {box['buttons']}")
     left, top, width, height = box["rect"]
     for axis, (start, size) in enumerate(((left, width), (top, height))):
         check(abs(start + size // 2 - SCREEN[axis] // 2) <= 2, f"the box is not centred on the screen: {box['rect']}")
     program.confirm(box)
     return box
+
+
+def focus_on(program, layout, name):
+    """Tabs from wherever the focus is to the named control."""
+    driver, hwnd = program.driver, program.form["hwnd"]
+    wanted = program.control(layout, name)["id"]
+    by_id = {c["id"]: c for c in program.controls.values()}
+    for _ in range(len(layout)):
+        focus = driver.ask("focus", hwnd)
+        if focus == wanted:
+            return
+        driver.ask("tab", by_id[focus]["hwnd"])
+        wait_for("the focus to move", lambda: driver.ask("focus", hwnd) != focus)
+    check(driver.ask("focus", hwnd) == wanted, f"Tab never reached {name}")
+
+
+def inside(inner, outer):
+    return (inner[0] >= outer[0] and inner[1] >= outer[1] and inner[0] + inner[2] <= outer[0] + outer[2]
+            and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+def check_long_reply(program, layout):
+    """A reply far taller than the screen: the box is the form's, fits the work area with OK in view and its
+    text scrolling, keeps answering datagrams, closes on Enter and on Esc, and the focus comes back to
+    "송신", which Enter pressed."""
+    driver, form = program.driver, program.form["hwnd"]
+    memo3 = program.control(layout, "Memo3")["hwnd"]
+    original = driver.ask("text", memo3)
+    reply = "".join(f"{i:05d} " for i in range(LONG_REPLY // 6 + 1))[:LONG_REPLY]
+    check(driver.settext(memo3, reply), "WM_SETTEXT failed")
+    area = driver.ask("workarea")
+    button1 = program.control(layout, "Button1")
+    focus_on(program, layout, "Button1")
+    s = udp_client()
+    try:
+        for key in ("enter", "escape"):
+            driver.ask("enter", button1["hwnd"])
+            box = program.box(program.pid)
+            check(box["owner"] == form, f"the box belongs to {box['owner']}, not to the form {form}")
+            check(inside(box["rect"], area), f"the box {box['rect']} outgrows the work area {area}")
+            ok = box["buttons"][0]
+            check(inside(ok["rect"], box["rect"]) and inside(ok["rect"], area), f"OK at {ok['rect']} out of view")
+            check(box["textStyle"] & WS_VSCROLL, "the box's text does not scroll")
+            check(box["text"] == as_shown(f"송신을 성공했습니다\n응답 내용 : {reply}"), "the box shows another text")
+            # The form raised cannot cover its box.
+            check(driver.ask("raise", form), "cannot raise the form")
+            order = driver.ask("zorder")
+            check(order.index(box["hwnd"]) < order.index(form), "the form covers its box")
+            got = exchange(s, b"while the box is open")
+            check(got and got[0] == reply.encode("ascii"), "no answer while the box is open")
+            driver.ask(key, ok["hwnd"])
+            wait_for(f"{key} to close the box", lambda: not driver.boxes(program.pid))
+            wait_for("the focus back on 송신", lambda: driver.ask("focus", form) == button1["id"])
+    finally:
+        s.close()
+    check(driver.settext(memo3, original), "WM_SETTEXT failed")
+    log(f"a {LONG_REPLY}-character reply: the form's box {box['rect'][2]}x{box['rect'][3]} within the work area "
+        f"{area[2]}x{area[3]}, text scrolling, OK in view, Enter and Esc close it, the focus back on 송신")
 
 
 def check_server(program, layout):
@@ -483,11 +554,13 @@ def main():
         check(first.text(layout, "Memo2") == "송신 내용\r\n", "Memo2 does not show the sent text")
         check_server(first, layout)
         check_paced_stream(first, layout)
+        check_long_reply(first, layout)
 
         second = Program(session, driver, args.app, "second", known_pids={first.pid})
         box = wait_for("the second copy's box",
                        lambda: complete_box([b for b in driver.boxes() if b["pid"] != first.pid]), STARTUP_LIMIT)
         check(box["text"] == SERVER_ERROR and box["caption"] == BOX_TITLE, f"second copy's box {box}")
+        check_title_room(box)
         check(not driver.forms(box["pid"]), "the second copy's window opened before its box was confirmed")
         second.confirm(box)
         second.wait_form()
