@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include "DisplayScale.h"
 #include "EditBox.h"
 #include "WideText.h"
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr wchar_t ClassName[] = L"UdpTesterForm";
+constexpr DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 struct ControlClass {
     const wchar_t *className;
@@ -85,33 +87,73 @@ void registerClass(WNDPROC procedure, const wchar_t *icon)
 
 } // namespace
 
-FormWindow::FormWindow(const FormDescription &form)
+FormWindow::FormWindow(const FormDescription &form) : form_(form)
 {
     registerClass(WindowProc, form.icon);
-    font_ = CreateFontW(form.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, form.fontFace);
-    window_ = CreateWindowExW(0, ClassName, form.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, form.width, form.height, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              this);
-    if (!window_) {
-        DeleteObject(font_);
+    window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width,
+                              form.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window_)
         throw std::runtime_error("cannot create the window");
-    }
     createControls(form);
     arrangeTabOrder(form);
+    scaleTo(DisplayScale::Of(window_), nullptr);
+}
+
+void FormWindow::scaleTo(UINT dpi, const RECT *suggested)
+{
+    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
+    HFONT font = CreateFontW(px(form_.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             form_.fontFace);
+    for (const FormControl &control : form_) {
+        HWND handle = controls_.at(control.name);
+        SetWindowPos(handle, nullptr, px(control.left), px(control.top), px(control.width), px(control.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
+
     // The title bar and the task bar take the window's own icon.
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (auto [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
-        const int size = GetSystemMetrics(metric);
-        if (HANDLE icon = LoadImageW(instance, form.icon, IMAGE_ICON, size, size, LR_SHARED))
+        const int size = DisplayScale::Metric(metric, dpi);
+        if (HANDLE icon = LoadImageW(instance, form_.icon, IMAGE_ICON, size, size, LR_SHARED))
             SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+
+    if (suggested) {
+        // Moved to a monitor of another DPI: the system's place for it.
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // The form gives the outer size at 96 DPI; what scales is the client
+    // area inside the frame of that DPI.
+    const RECT designedFrame = DisplayScale::Frame(Style, 0, DisplayScale::DesignDpi);
+    const int clientWidth = px(form_.width - designedFrame.left - designedFrame.right);
+    const int clientHeight = px(form_.height - designedFrame.top - designedFrame.bottom);
+    const RECT frame = DisplayScale::Frame(Style, 0, dpi);
+    int width = clientWidth + frame.left + frame.right, height = clientHeight + frame.top + frame.bottom;
+    // The frame as this system draws it may differ from what it says it
+    // would be: the client area is what must come out right.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client;
+        GetClientRect(window_, &client);
+        if (client.right == clientWidth && client.bottom == clientHeight)
+            break;
+        width += clientWidth - client.right;
+        height += clientHeight - client.bottom;
     }
 }
 
 FormWindow::~FormWindow()
 {
     Destroy();
-    DeleteObject(font_);
+    if (font_)
+        DeleteObject(font_);
 }
 
 void FormWindow::createControls(const FormDescription &form)
@@ -119,12 +161,12 @@ void FormWindow::createControls(const FormDescription &form)
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const FormControl &control : form) {
         const ControlClass kind = controlClass(control.kind);
+        // Placed and given the font at the window's DPI once all are made.
         HWND handle = CreateWindowExW(kind.exStyle, kind.className, control.text, kind.style, control.left,
                                       control.top, control.width, control.height, window_,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
         if (!handle)
             throw std::runtime_error("cannot create control " + std::string(control.name));
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (control.kind == FormControlKind::Edit || control.kind == FormControlKind::Memo) {
             SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);  // no length limit beyond the system's own
             SetWindowSubclass(handle, editProc, EditSubclass,
@@ -255,6 +297,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        scaleTo(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+        return 0;
     case WM_CLOSE:
         // The window stays until its owner releases it, after the loop.
         PostQuitMessage(0);

@@ -11,7 +11,9 @@
 // A top-level window with the system's own controls, made from a form's
 // layout table: fixed places in the client area (resizing moves nothing),
 // the form's font, the dialog manager's tab order, the button-face
-// background and the form's icon. Closing it ends the event loop; the
+// background and the form's icon. Places, sizes and the font are the
+// form's at 96 DPI scaled to the window's DPI, and follow it when the window
+// moves to a monitor of another DPI. Closing it ends the event loop; the
 // window itself goes with this object.
 class FormWindow {
 public:
@@ -42,6 +44,11 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls(const FormDescription &form);
     void arrangeTabOrder(const FormDescription &form);
+    // Places, sizes, font and icons at `dpi`; the window at the place the
+    // system suggests for it, or, without one, at the form's size.
+    void scaleTo(UINT dpi, const RECT *suggested);
+
+    const FormDescription &form_;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;

@@ -28,12 +28,19 @@
 //   raise HWND              brings the window to the top and the foreground
 //   zorder                  visible top-level windows, topmost first
 //   workarea                the primary screen's work area
+//   lineheight HWND         how far the second line of a multi-line EDIT is
+//                           below its first, in pixels
+//   dpi                     the DPI the driver sees the screen at
+//   modules PID             the paths of the modules loaded in that process
 //   close HWND              posted WM_CLOSE
 //   size HWND W H           resizes the window, position kept
-//   resources HEX           the MAINICON group and the version of a program file
+//   resources HEX           the MAINICON group, the version and the manifest of a program file
 //   screen                  screen size
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -85,12 +92,20 @@ std::wstring windowText(HWND window)
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
         return L"";
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &got);
-    text.resize(got);
-    return text;
+    // The program may change the text between the two messages (a key it
+    // was still to handle): a text that fills the buffer may have been cut,
+    // and is read again into a larger one.
+    for (std::size_t room = length + 2;; room *= 2) {
+        std::wstring text(room, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                                 SMTO_ABORTIFHUNG, 5000, &got))
+            return L"";
+        if (got + 1 < room) {
+            text.resize(got);
+            return text;
+        }
+    }
 }
 
 std::wstring className(HWND window)
@@ -142,6 +157,15 @@ std::string resources(const std::wstring &path)
     if (!module)
         return "{\"error\":\"cannot open the program file\"}";
     const bool icon = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+    std::string manifest = "null";
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {  // RT_MANIFEST 1
+        const char *bytes = static_cast<const char *>(LockResource(LoadResource(module, found)));
+        const std::string text(bytes, SizeofResource(module, found));
+        std::wstring wide;
+        for (unsigned char c : text)
+            wide += static_cast<wchar_t>(c);  // the tests read it as XML; its markup is ASCII
+        manifest = json(wide);
+    }
     FreeLibrary(module);
     std::string version = "null";
     DWORD ignored = 0;
@@ -156,7 +180,29 @@ std::string resources(const std::wstring &path)
                       LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
         version = text;
     }
-    return std::string("{\"mainicon\":") + (icon ? "true" : "false") + ",\"version\":" + version + "}";
+    return std::string("{\"mainicon\":") + (icon ? "true" : "false") + ",\"version\":" + version
+           + ",\"manifest\":" + manifest + "}";
+}
+
+// The paths of the modules loaded in a process.
+std::string modules(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process)
+        return "{\"error\":\"cannot open the process\"}";
+    std::vector<HMODULE> loaded(256);
+    DWORD needed = 0;
+    std::string out = "[";
+    if (EnumProcessModules(process, loaded.data(), static_cast<DWORD>(loaded.size() * sizeof(HMODULE)), &needed)) {
+        loaded.resize(std::min<std::size_t>(loaded.size(), needed / sizeof(HMODULE)));
+        for (HMODULE module : loaded) {
+            wchar_t path[MAX_PATH] = {};
+            GetModuleFileNameExW(process, module, path, MAX_PATH);
+            out += (out.size() > 1 ? "," : "") + json(path);
+        }
+    }
+    CloseHandle(process);
+    return out + "]";
 }
 
 std::string forms()
@@ -170,6 +216,7 @@ std::string forms()
         out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(form) + ",\"pid\":" + processOf(form)
                + ",\"outer\":" + rect(outer) + ",\"client\":" + rect(client)
                + ",\"style\":" + std::to_string(GetWindowLongW(form, GWL_STYLE))
+
                + "}";
     }
     return out + "]";
@@ -340,6 +387,22 @@ std::string run(const std::string &line)
             out += (out.size() > 1 ? "," : "") + handle(window);
         return out + "]";
     }
+    if (command == "lineheight") {
+        HWND edit = toHandle(a);
+        DWORD_PTR first = 0, second = 0, start = 0;
+        SendMessageTimeoutW(edit, EM_POSFROMCHAR, 0, 0, SMTO_ABORTIFHUNG, 5000, &first);
+        SendMessageTimeoutW(edit, EM_LINEINDEX, 1, 0, SMTO_ABORTIFHUNG, 5000, &start);
+        SendMessageTimeoutW(edit, EM_POSFROMCHAR, start, 0, SMTO_ABORTIFHUNG, 5000, &second);
+        return std::to_string(static_cast<short>(HIWORD(second)) - static_cast<short>(HIWORD(first)));
+    }
+    if (command == "modules")
+        return modules(static_cast<DWORD>(std::stoul(a)));
+    if (command == "dpi") {
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return std::to_string(dpi);
+    }
     if (command == "workarea") {
         RECT area{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -362,8 +425,22 @@ std::string run(const std::string &line)
 
 } // namespace
 
+// Places and sizes in the pixels of the screen, whatever DPI the program
+// under test draws at: without this, Windows reports them scaled to 96 DPI.
+void seePhysicalPixels()
+{
+    using SetContext = BOOL(WINAPI *)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32");
+    auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (!set || !set(perMonitorV2))
+        SetProcessDPIAware();
+}
+
 int main()
 {
+    seePhysicalPixels();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')

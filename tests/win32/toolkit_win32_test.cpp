@@ -3,8 +3,10 @@
 // the window made from the form's layout table (font, controls, text boxes'
 // keys), and the hand-off through a posted window message.
 #include "../../src/win32/ControlIme.h"
+#include "../../src/win32/DisplayScale.h"
 #include "../../src/win32/EditBox.h"
 #include "../../src/win32/FormWindow.h"
+#include "../../src/win32/MessageDialog.h"
 #include "../../src/win32/ModalMessageBox.h"
 #include "../../src/win32/PacedEdit.h"
 #include "../../src/win32/TApplication.h"
@@ -272,6 +274,45 @@ TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)
     EXPECT_EQ(EditBox(form.Control("Edit1")).Text(), u"127.0.0.1");
 }
 
+RECT placeIn(HWND control, HWND parent)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+int fontHeight(HWND control)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+TEST_F(WindowTest, MovedToAMonitorOfAnotherDpiTheFormScalesAndTakesTheSuggestedPlace)
+{
+    HWND window = GetParent(form.Control("Memo1"));
+    for (UINT dpi : {144u, 120u, 96u}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{30, 40, 30 + MulDiv(224, dpi, 96), 40 + MulDiv(446, dpi, 96)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        RECT outer;
+        GetWindowRect(window, &outer);
+        EXPECT_EQ(outer.left, suggested.left);
+        EXPECT_EQ(outer.top, suggested.top);
+        EXPECT_EQ(outer.right, suggested.right);
+        EXPECT_EQ(outer.bottom, suggested.bottom);
+        for (const FormControl &control : Unit1Form) {
+            const RECT r = placeIn(form.Control(control.name), window);
+            EXPECT_EQ(r.left, MulDiv(control.left, dpi, 96)) << control.name;
+            EXPECT_EQ(r.top, MulDiv(control.top, dpi, 96)) << control.name;
+            EXPECT_EQ(r.right - r.left, MulDiv(control.width, dpi, 96)) << control.name;
+            EXPECT_EQ(r.bottom - r.top, MulDiv(control.height, dpi, 96)) << control.name;
+            EXPECT_EQ(fontHeight(form.Control(control.name)), MulDiv(-12, dpi, 96)) << control.name;
+        }
+    }
+}
+
 TEST_F(WindowTest, TextBoxesTakeEnterButLeaveTabToTheDialogManager)
 {
     const auto code = [](HWND control, WPARAM key) {
@@ -434,6 +475,49 @@ TEST(MessageBoxes, TheStandardExceptionDisplayHasTheErrorIconAndAFullStop)
         EXPECT_TRUE(box.icon) << c.message;
         EXPECT_EQ(box.buttons, 1);
     }
+}
+
+TEST(MessageBoxes, ABoxMovedToAMonitorOfAnotherDpiScalesItsButtonAndFont)
+{
+    struct Sizes {
+        SIZE before{}, after{};
+        int fontBefore = 0, fontAfter = 0;
+    };
+    const auto okSize = [](HWND box) {
+        RECT r;
+        GetWindowRect(GetDlgItem(box, IDOK), &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    auto seen = std::async(std::launch::async, [&] {
+        Sizes sizes;
+        confirmBox([&] {
+            HWND box = nullptr;
+            for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == GetCurrentProcessId())
+                    box = w;
+            }
+            if (!box)
+                return false;
+            const UINT dpi = DisplayScale::Of(box);
+            sizes.before = okSize(box);
+            sizes.fontBefore = fontHeight(GetDlgItem(box, MessageDialog::TextId));
+            RECT suggested;
+            GetWindowRect(box, &suggested);
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi * 3 / 2, dpi * 3 / 2), reinterpret_cast<LPARAM>(&suggested));
+            sizes.after = okSize(box);
+            sizes.fontAfter = fontHeight(GetDlgItem(box, MessageDialog::TextId));
+            return true;
+        });
+        return sizes;
+    });
+    ModalMessageBox().Show(u"\uD06C\uAE30");
+    const Sizes sizes = seen.get();
+    EXPECT_NEAR(sizes.after.cx, sizes.before.cx * 1.5, 1);
+    EXPECT_NEAR(sizes.after.cy, sizes.before.cy * 1.5, 1);
+    EXPECT_NEAR(sizes.fontAfter, sizes.fontBefore * 1.5, 1);
+    EXPECT_NE(sizes.fontBefore, 0);
 }
 
 TEST(MessageBoxes, HandOffsRunWhileABoxIsOpen)

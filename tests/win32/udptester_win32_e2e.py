@@ -72,6 +72,10 @@ SS_SUNKEN = 0x1000
 CLASSES = {"QLabel": "Static", "QLineEdit": "Edit", "QPlainTextEdit": "Edit", "QPushButton": "Button",
            "QFrame": "Static"}
 
+# The systems the program says it was made for, Windows 7 to 11 (10 and 11 share one).
+SUPPORTED_OS = {"7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "10": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+
 STARTUP_LIMIT = 60.0
 TESTS_LIMIT = 120.0  # the whole in-process test program
 EXIT_LIMIT = 10.0
@@ -149,6 +153,21 @@ class Session(PrivateDesktop):
         registry_file(reg)
         self.run([loader, "regedit", "/S", reg])
         log(f"Wine prefix ready in {time.monotonic() - started:.1f} s")
+
+    def set_dpi(self, dpi):
+        """The DPI of the programs started from now on (Windows' LogPixels)."""
+        reg = os.path.join(self.tmp, f"dpi{dpi}.reg")
+        with open(reg, "w", encoding="utf-16") as f:
+            f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                    f'"LogPixels"=dword:{dpi:08x}\r\n')
+        self.run([self.loader, "regedit", "/S", reg])
+
+    def x_size(self, title):
+        """The size of the X window of that title: what the screen shows, whatever Windows reports."""
+        out = self.x(["xwininfo", "-name", title])
+        sizes = {k.strip(): int(v) for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)
+                 if k.strip() in ("Width", "Height")}
+        return sizes["Width"], sizes["Height"]
 
     def wine(self, name, exe, **kwargs):
         return self.start(name, [self.loader, exe], **kwargs)
@@ -282,8 +301,36 @@ def check_icon(session):
     log(f"icon: MAINICON in the title bar, sizes {sizes}")
 
 
+def check_manifest(text):
+    """The application manifest: run as the user, per-monitor DPI aware (v2, falling back to per monitor and
+    to the system's DPI), Windows 7 to 11, common controls 6."""
+    check(text, "the program file has no manifest")
+    import xml.etree.ElementTree as ElementTree
+    root = ElementTree.fromstring(text)
+
+    def find(namespace, tag):
+        return root.findall(f".//{{{namespace}}}{tag}")
+
+    levels = [e.get("level") for e in find("urn:schemas-microsoft-com:asm.v3", "requestedExecutionLevel")]
+    check(levels == ["asInvoker"], f"execution level {levels}")
+    aware = [e.text for e in find("http://schemas.microsoft.com/SMI/2005/WindowsSettings", "dpiAware")]
+    check(aware == ["true/pm"], f"dpiAware {aware}")
+    awareness = [e.text for e in find("http://schemas.microsoft.com/SMI/2016/WindowsSettings", "dpiAwareness")]
+    check(awareness == ["PerMonitorV2, PerMonitor"], f"dpiAwareness {awareness}")
+    systems = {e.get("Id") for e in find("urn:schemas-microsoft-com:compatibility.v1", "supportedOS")}
+    check(systems == set(SUPPORTED_OS.values()), f"supported systems {systems}")
+    controls = [e.attrib for e in find("urn:schemas-microsoft-com:asm.v1", "assemblyIdentity")
+                if e.get("name") == "Microsoft.Windows.Common-Controls"]
+    check(len(controls) == 1 and controls[0].get("version") == "6.0.0.0"
+          and controls[0].get("publicKeyToken") == "6595b64144ccf1df", f"common controls {controls}")
+
+
 def check_window(program, layout, outer, screen):
     form = program.form
+    # The manifest's common controls: the system's side-by-side copy, not the old one of the system folder.
+    controls = [m for m in program.driver.ask("modules", program.pid) if m.lower().endswith("\\comctl32.dll")]
+    check(len(controls) == 1 and "common-controls" in controls[0].lower() and "_6.0." in controls[0],
+          f"common controls in use: {controls}")
     check(tuple(form["outer"][2:]) == outer, f"outer size {form['outer'][2:]}, the form's is {outer}")
     for axis in (0, 1):
         centred = (screen[axis] - outer[axis]) // 2
@@ -493,6 +540,58 @@ def check_paced_stream(program, layout):
         "Memo2 shows the last")
 
 
+def measure_at(session, driver, app, layout, dpi):
+    """The window and a message box of a fresh copy started at `dpi`."""
+    session.set_dpi(dpi)
+    program = Program(session, driver, app, f"at-{dpi}-dpi")
+    program.wait_form()
+    form = program.form
+    seen = {
+        "client": tuple(form["client"][2:]),
+        "x_window": session.x_size("Form1"),
+        "controls": {c["name"]: program.control(layout, c["name"])["rect"] for c in layout},
+    }
+    memo1 = program.control(layout, "Memo1")["hwnd"]
+    check(driver.settext(memo1, "가\r\n나"), "WM_SETTEXT failed")
+    seen["line"] = driver.ask("lineheight", memo1)
+    check(seen["line"] > 0, f"no second line in Memo1: {seen['line']}")
+    program.driver.ask("click", program.control(layout, "Button1")["hwnd"])
+    box = program.box(program.pid)
+    seen["ok"] = tuple(box["buttons"][0]["rect"][2:])
+    program.confirm(box)
+    program.close()
+    log(f"at {dpi} DPI: client {seen['client']}, X window {seen['x_window']}, {seen['line']}-pixel lines, "
+        f"OK {seen['ok']}")
+    return seen
+
+
+def run_scaled(args, dpi):
+    """The window at another DPI: the client area, every control's place and size, the font's line and the box's
+    button are the form's at 96 DPI scaled, within a pixel of rounding; on the screen too (the X window)."""
+    form = read_form(args.form)
+    layout = form_layout(form)
+    factor = dpi / 96
+    with Session(args.artifacts) as session:
+        session.boot_wine(wine_loader(args.app))
+        driver = Driver(session, args.driver)
+        designed = measure_at(session, driver, args.app, layout, 96)
+        scaled = measure_at(session, driver, args.app, layout, dpi)
+
+        def near(got, base, what):
+            check(all(abs(g - b * factor) <= 1 for g, b in zip(got, base)),
+                  f"{what}: {tuple(got)} at {dpi} DPI, {tuple(base)} at 96")
+
+        check(designed["controls"] == {c["name"]: c["rect"] for c in layout}, "at 96 DPI the form is not as designed")
+        near(scaled["client"], designed["client"], "client area")
+        check(scaled["x_window"] == scaled["client"], f"the screen shows {scaled['x_window']}, not the client area")
+        for c in layout:
+            near(scaled["controls"][c["name"]], c["rect"], c["name"])
+        near([scaled["line"]], [designed["line"]], "the font's line height")
+        near(scaled["ok"], designed["ok"], "the box's OK button")
+        driver.close()
+    log(f"passed: at {dpi} DPI everything is {factor:g} times the form's")
+
+
 def run_tests(args):
     with Session(args.artifacts) as session:
         session.boot_wine(wine_loader(args.tests))
@@ -517,9 +616,12 @@ def main():
     parser.add_argument("--tests")
     parser.add_argument("--artifacts")
     parser.add_argument("--screenshot", help="keep a picture of the window here")
+    parser.add_argument("--dpi", type=int, help="check the window at this DPI against 96 DPI instead")
     args = parser.parse_args()
     if args.tests:
         return run_tests(args)
+    if args.dpi:
+        return run_scaled(args, args.dpi)
     check(args.app and args.driver and args.form, "--app, --driver and --form are needed")
     form = read_form(args.form)
     layout = form_layout(form)
@@ -532,8 +634,10 @@ def main():
         driver = Driver(session, args.driver)
         screen = driver.ask("screen")
         held = driver.ask("resources", windows_path(args.app).encode("utf-16-le").hex())
+        manifest = held.pop("manifest")
         check(held == {"mainicon": True, "version": f"{VERSION}.0.0"}, f"program file resources {held}")
-        log(f"program file: MAINICON and version {held['version']}")
+        check_manifest(manifest)
+        log(f"program file: MAINICON, version {held['version']} and the manifest")
         first = Program(session, driver, args.app, "first")
         first.wait_form()
         check(not driver.boxes(), "a message box at start-up with the port free")
