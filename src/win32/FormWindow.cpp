@@ -87,7 +87,7 @@ void registerClass(WNDPROC procedure, const wchar_t *icon)
 
 } // namespace
 
-FormWindow::FormWindow(const FormDescription &form) : form_(form)
+FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : form_(form), names_(names)
 {
     registerClass(WindowProc, form.icon);
     window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width,
@@ -176,6 +176,7 @@ void FormWindow::createControls(const FormDescription &form)
             // A text box holds its lines with CR LF, the last one included.
             EditBox(handle).SetText(FromWide(control.text));
         }
+        names_.Name(handle, control.accessibleName);
         if (control.kind == FormControlKind::Button && control.defaultButton)
             defaultButton_ = control.id;
         controls_[control.name] = handle;
@@ -228,6 +229,7 @@ void FormWindow::Show()
 void FormWindow::Destroy()
 {
     if (window_) {
+        names_.Clear();
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
         window_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleNames.h"
 #include "FormLayout.h"
 
 #include <windows.h>
@@ -17,7 +18,9 @@
 // window itself goes with this object.
 class FormWindow {
 public:
-    explicit FormWindow(const FormDescription &form);
+    // `names`: the annotation service that gives the controls their
+    // accessible names; null: the system's.
+    explicit FormWindow(const FormDescription &form, IAccPropServices *names = nullptr);
     ~FormWindow();
     FormWindow(const FormWindow &) = delete;
     FormWindow &operator=(const FormWindow &) = delete;
@@ -49,6 +52,7 @@ private:
     void scaleTo(UINT dpi, const RECT *suggested);
 
     const FormDescription &form_;
+    AccessibleNames names_;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;

@@ -198,7 +198,9 @@ std::string modules(DWORD pid)
         for (HMODULE module : loaded) {
             wchar_t path[MAX_PATH] = {};
             GetModuleFileNameExW(process, module, path, MAX_PATH);
-            out += (out.size() > 1 ? "," : "") + json(path);
+            if (out.size() > 1)
+                out += ',';
+            out += json(path);
         }
     }
     CloseHandle(process);
@@ -383,8 +385,11 @@ std::string run(const std::string &line)
     }
     if (command == "zorder") {
         std::string out = "[";
-        for (HWND window : topLevel(nullptr, nullptr))
-            out += (out.size() > 1 ? "," : "") + handle(window);
+        for (HWND window : topLevel(nullptr, nullptr)) {
+            if (out.size() > 1)
+                out += ',';
+            out += handle(window);
+        }
         return out + "]";
     }
     if (command == "lineheight") {

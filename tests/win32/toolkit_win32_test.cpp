@@ -1,7 +1,9 @@
 // The Windows toolkit's parts in-process under Wine: the per-control input
 // method against a table of keyboard layouts, edit controls as text boxes,
-// the window made from the form's layout table (font, controls, text boxes'
-// keys), and the hand-off through a posted window message.
+// the paced Memo2 and the Memo3 read only after it changed, the window made
+// from the form's layout table (font, controls, text boxes' keys, scaling
+// to another DPI, accessible names), the hand-off through a posted window
+// message, and the program's message box.
 #include "../../src/win32/ControlIme.h"
 #include "../../src/win32/DisplayScale.h"
 #include "../../src/win32/EditBox.h"
@@ -16,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -310,6 +315,141 @@ TEST_F(WindowTest, MovedToAMonitorOfAnotherDpiTheFormScalesAndTakesTheSuggestedP
             EXPECT_EQ(r.bottom - r.top, MulDiv(control.height, dpi, 96)) << control.name;
             EXPECT_EQ(fontHeight(form.Control(control.name)), MulDiv(-12, dpi, 96)) << control.name;
         }
+    }
+}
+
+// The annotation service as the window uses it: the names it was given
+// and the names it was asked to withdraw.
+class RecordingAnnotations : public IAccPropServices {
+public:
+    struct Named {
+        HWND control;
+        DWORD object, child;
+        GUID property;
+        std::wstring name;
+    };
+    std::vector<Named> named;
+    std::vector<HWND> cleared;
+
+    HRESULT WINAPI QueryInterface(REFIID riid, void **object) override
+    {
+        if (riid == __uuidof(IUnknown) || riid == IID_IAccPropServices) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG WINAPI AddRef() override { return ++references; }
+    ULONG WINAPI Release() override { return --references; }
+    HRESULT WINAPI SetHwndPropStr(HWND hwnd, DWORD object, DWORD child, MSAAPROPID property, LPCWSTR text) override
+    {
+        named.push_back({hwnd, object, child, property, text});
+        return S_OK;
+    }
+    HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD object, DWORD child, const MSAAPROPID *properties,
+                                  int count) override
+    {
+        // Withdrawn while the control is still there: its handle may name another window afterwards.
+        if (object == static_cast<DWORD>(OBJID_CLIENT) && child == CHILDID_SELF && count == 1
+            && properties[0] == PROPID_ACC_NAME && IsWindow(hwnd))
+            cleared.push_back(hwnd);
+        return S_OK;
+    }
+    HRESULT WINAPI SetPropValue(const BYTE *, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetPropServer(const BYTE *, DWORD, const MSAAPROPID *, int, IAccPropServer *, AnnoScope) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearProps(const BYTE *, DWORD, const MSAAPROPID *, int) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID *, int, IAccPropServer *,
+                                     AnnoScope) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE **, DWORD *) override { return E_NOTIMPL; }
+    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE *, DWORD, HWND *, DWORD *, DWORD *) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID *, int, IAccPropServer *, AnnoScope) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID *, int) override { return E_NOTIMPL; }
+    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE **, DWORD *) override { return E_NOTIMPL; }
+    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE *, DWORD, HMENU *, DWORD *) override { return E_NOTIMPL; }
+
+    ULONG references = 1;
+};
+
+TEST(AccessibleNamesTest, EveryEditAndTextBoxIsNamedAsTheFormSaysAndTheNamesGoWithTheWindow)
+{
+    RecordingAnnotations annotations;
+    std::map<HWND, std::wstring> expected;
+    {
+        FormWindow window(Unit1Form, &annotations);
+        for (const FormControl &control : Unit1Form)
+            if (*control.accessibleName)
+                expected[window.Control(control.name)] = control.accessibleName;
+        // The memos' own names, the edits' from their labels; the button and the labels have their text.
+        EXPECT_EQ(expected.size(), 6u);
+        std::map<HWND, std::wstring> named;
+        for (const auto &n : annotations.named) {
+            EXPECT_EQ(n.object, static_cast<DWORD>(OBJID_CLIENT));
+            EXPECT_EQ(n.child, static_cast<DWORD>(CHILDID_SELF));
+            EXPECT_TRUE(n.property == PROPID_ACC_NAME);
+            named[n.control] = n.name;
+        }
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(named[window.Control("Memo2")], L"\uC218\uC2E0 \uB0B4\uC6A9");
+        EXPECT_EQ(named[window.Control("Edit3")], L"\uC11C\uBC84 \uD3EC\uD2B8");
+        EXPECT_TRUE(annotations.cleared.empty());
+    }
+    std::vector<HWND> names;
+    for (const auto &entry : expected)
+        names.push_back(entry.first);
+    std::sort(annotations.cleared.begin(), annotations.cleared.end());
+    EXPECT_EQ(annotations.cleared, names);
+    EXPECT_EQ(annotations.references, 1u);
+}
+
+TEST(AccessibleNamesTest, AScreenReaderGetsTheNameFromTheSystemsAnnotationService)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    void *made = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &made));
+    auto *service = static_cast<IAccPropServices *>(made);
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HRESULT annotated =
+        service->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, L"probe");
+    DestroyWindow(probe);
+    service->Release();
+    if (annotated == E_NOTIMPL)
+        GTEST_SKIP() << "this system's annotation service names nothing (Wine's is a stub)";
+    ASSERT_HRESULT_SUCCEEDED(annotated);
+
+    FormWindow form(Unit1Form);
+    for (const FormControl &control : Unit1Form) {
+        if (!*control.accessibleName)
+            continue;
+        IAccessible *object = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(form.Control(control.name), static_cast<DWORD>(OBJID_CLIENT),
+                                                            IID_IAccessible, reinterpret_cast<void **>(&object)));
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(object->get_accName(self, &name), S_OK) << control.name;
+        EXPECT_EQ(std::wstring(name ? name : L""), control.accessibleName) << control.name;
+        SysFreeString(name);
+        object->Release();
     }
 }
 
