@@ -8,22 +8,29 @@ boxes is not drawn as boxes), starts the program, and drives it from outside
 with FormDriver.exe (window messages, as a user's tools would) and with
 datagrams from plain Python sockets on the loopback address:
 
+- the program file: icon, version and manifest; the common controls it loads;
 - the window: caption, outer size and centring, frame, icon, every control's
   class, place, text and tab order as Unit1.ui gives them, the focus on
-  Memo1, Tab walking the tab order without typing into the text boxes,
-  Enter a line break in a text box, resizing moving nothing;
-- "송신": the message box (title, text, no icon, one OK) with the
-  self-exchange's own answer, and the received text in Memo2;
+  Memo1, Tab walking the tab order without typing into the text boxes or
+  selecting their text, Ctrl+A selecting all, Enter a line break in a text
+  box, resizing moving nothing;
+- "송신": the message box (title, text, no icon, one OK, room for its title)
+  with the self-exchange's own answer, and the received text in Memo2; an
+  8,000-character reply: Enter on "송신", the box the form's, within the work
+  area with OK in view and the text scrolling, answering datagrams while
+  open, closed by Enter and by Esc, the focus back on "송신";
 - the server: answers from port 9999 with Memo3's CP949 bytes, short
-  datagrams ignored, text up to the first zero byte, an edited Memo3
-  answered next, a bare LF shown as a line break;
+  datagrams ignored, text up to the first zero byte, an edited or typed
+  Memo3 answered next, a bare LF shown as a line break, every datagram of a
+  paced stream answered and Memo2 ending on the last;
 - a second copy: "서버 실행 오류" before its window, then its window, whose
   send still works;
 - closing: each process ends with exit code 0, the first one while datagrams
   pour in.
+With --dpi: the window and a box at 96 and at that DPI, everything scaled.
 
 usage: udptester_win32_e2e.py --app udptester.exe --driver formdriver.exe
-       --form Unit1.ui [--artifacts DIR] [--screenshot PNG]
+       --form Unit1.ui [--artifacts DIR] [--screenshot PNG] [--dpi DPI]
    or: udptester_win32_e2e.py --tests toolkit_win32_test.exe [--artifacts DIR]
        (a test program that makes windows, run on the same desktop; Wine
        makes no top-level window without one)
