@@ -76,3 +76,20 @@ RECT DisplayScale::Frame(DWORD style, DWORD exStyle, UINT dpi)
         AdjustWindowRectEx(&outer, style, FALSE, exStyle);
     return {-outer.left, -outer.top, outer.right, outer.bottom};
 }
+
+void DisplayScale::SizeClient(HWND window, int width, int height, const RECT &frame,
+                              const std::function<POINT(int, int)> &place)
+{
+    int outerWidth = width + frame.left + frame.right, outerHeight = height + frame.top + frame.bottom;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const POINT at = place ? place(outerWidth, outerHeight) : POINT{};
+        SetWindowPos(window, nullptr, at.x, at.y, outerWidth, outerHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (place ? 0 : SWP_NOMOVE));
+        RECT client;
+        GetClientRect(window, &client);
+        if (client.right == width && client.bottom == height)
+            return;
+        outerWidth += width - client.right;
+        outerHeight += height - client.bottom;
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 // Pixels at a window's DPI. The per-monitor functions came with Windows 10
 // (1607); they are looked up at run time, and on older systems everything
 // falls back to the system DPI, which a system-aware program gets there.
@@ -22,4 +24,11 @@ public:
     // The frame around a client area: how far each edge of the window lies
     // outside it (left, top, right, bottom, all positive).
     static RECT Frame(DWORD style, DWORD exStyle, UINT dpi);
+
+    // Sizes the window so that its client area comes out at width x height:
+    // from `frame` (what the system says it draws), then corrected by what
+    // it did draw. `place` gives the top-left corner for an outer size;
+    // without it the window keeps its place.
+    static void SizeClient(HWND window, int width, int height, const RECT &frame,
+                           const std::function<POINT(int outerWidth, int outerHeight)> &place = {});
 };

@@ -134,19 +134,7 @@ void FormWindow::scaleTo(UINT dpi, const RECT *suggested)
     const RECT designedFrame = DisplayScale::Frame(Style, 0, DisplayScale::DesignDpi);
     const int clientWidth = px(form_.width - designedFrame.left - designedFrame.right);
     const int clientHeight = px(form_.height - designedFrame.top - designedFrame.bottom);
-    const RECT frame = DisplayScale::Frame(Style, 0, dpi);
-    int width = clientWidth + frame.left + frame.right, height = clientHeight + frame.top + frame.bottom;
-    // The frame as this system draws it may differ from what it says it
-    // would be: the client area is what must come out right.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        RECT client;
-        GetClientRect(window_, &client);
-        if (client.right == clientWidth && client.bottom == clientHeight)
-            break;
-        width += clientWidth - client.right;
-        height += clientHeight - client.bottom;
-    }
+    DisplayScale::SizeClient(window_, clientWidth, clientHeight, DisplayScale::Frame(Style, 0, dpi));
 }
 
 FormWindow::~FormWindow()

@@ -52,6 +52,25 @@ int textWidth(HDC dc, const wchar_t *text, int length)
     return length > 0 ? LOWORD(GetTabbedTextExtentW(dc, text, length, 0, nullptr)) : 0;
 }
 
+struct TextSize {
+    int width, lines;
+};
+
+// The text as a multi-line EDIT control breaks it (DT_EDITCONTROL) at
+// `wrap` pixels: the width the control needs and its number of lines.
+TextSize measureText(HDC dc, const std::wstring &text, int wrap, int lineHeight, int blankWidth)
+{
+    RECT measured{0, 0, wrap, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+    // The EDIT keeps the blank a line broke at, and wants room for it; and a
+    // text that ends in a line break has an empty last line in the EDIT,
+    // which DrawText does not count.
+    const bool endsInBreak = !text.empty() && text.back() == L'\n';
+    return {std::clamp(static_cast<int>(measured.right), 1, wrap) + blankWidth,
+            std::max(1, static_cast<int>(measured.bottom) / std::max(1, lineHeight)) + (endsInBreak ? 1 : 0)};
+}
+
 HWND child(HWND parent, const wchar_t *cls, const wchar_t *text, DWORD style, int id)
 {
     return CreateWindowExW(0, cls, text, WS_CHILD | style, 0, 0, 0, 0, parent,
@@ -182,36 +201,26 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     room.buttonRowHeight = buttonHeight;
     room.scrollBarWidth = DisplayScale::Metric(SM_CXVSCROLL, dpi);
     room.blankWidth = textWidth(dc, L" ", 1);
-    // The title beside a small icon and three caption buttons, with room on
-    // either side (a window manager may show all of them), and the OK
-    // button between the margins.
+    // The title beside a small icon and three caption buttons (a window
+    // manager may show all three), with as much room again around them, and
+    // the OK button between the margins.
     const int frameWidth = frame.left + frame.right;
     room.minimumOuterWidth = std::max(frameWidth + DisplayScale::Metric(SM_CXSMICON, dpi) + captionWidth
                                           + 6 * metrics.iCaptionWidth,
                                       frameWidth + 2 * px(Margin) + buttonWidth);
 
-    // Measured as a multi-line EDIT breaks it (DT_EDITCONTROL), at the
-    // widest the box allows.
     const int wrap = MessageBoxLayout::WrapWidth(room);
-    RECT measured{0, 0, wrap, 0};
-    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &measured,
-              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+    const TextSize measured = measureText(dc, text_, wrap, lineHeight, room.blankWidth);
     SelectObject(dc, before);
     ReleaseDC(dialog_, dc);
     DeleteObject(captionFont);
-    // The EDIT keeps the blank a line broke at, and wants room for it.
-    const int widest = std::clamp(static_cast<int>(measured.right), 1, wrap) + room.blankWidth;
-    // A text that ends in a line break has an empty last line in the EDIT,
-    // which DrawText does not count.
-    const bool endsInBreak = !text_.empty() && text_.back() == L'\n';
-    const int lines = std::max(1, static_cast<int>(measured.bottom) / std::max(1, lineHeight)) + (endsInBreak ? 1 : 0);
 
     const bool hadFocus = textBox_ && GetFocus() == textBox_;
     MessageBoxLayout::View view;
     // Made at its final size before it takes the text, so that it wraps the
     // text once. Should it break a line where the measure did not, it is
     // made again for the lines it has, at the width the text was wrapped at.
-    for (int attempt = 0, width = widest, count = lines; attempt < 2; ++attempt) {
+    for (int attempt = 0, width = measured.width, count = measured.lines; attempt < 2; ++attempt) {
         view = MessageBoxLayout::TextView(room, width, std::max(count * lineHeight, iconSize));
         if (textBox_)
             DestroyWindow(textBox_);
@@ -247,20 +256,11 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     SetWindowPos(ok_, nullptr, clientWidth - px(Margin) - buttonWidth, clientHeight - px(Margin) - buttonHeight,
                  buttonWidth, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    // The frame as this system draws it may differ from what it says it
-    // would be: the client area is what must come out right.
-    int outerWidth = clientWidth + frameWidth, outerHeight = clientHeight + frame.top + frame.bottom;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    DisplayScale::SizeClient(dialog_, clientWidth, clientHeight, frame, [&room](int outerWidth, int outerHeight) {
         int left = 0, top = 0;
         MessageBoxLayout::Centre(room.workArea, outerWidth, outerHeight, left, top);
-        SetWindowPos(dialog_, nullptr, left, top, outerWidth, outerHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-        RECT client;
-        GetClientRect(dialog_, &client);
-        if (client.right == clientWidth && client.bottom == clientHeight)
-            break;
-        outerWidth += clientWidth - client.right;
-        outerHeight += clientHeight - client.bottom;
-    }
+        return POINT{left, top};
+    });
     if (hadFocus)
         SetFocus(textBox_);
 }

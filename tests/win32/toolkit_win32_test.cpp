@@ -110,21 +110,31 @@ TEST(ControlIme, SwitchesToTheNamedInputMethodOnFocusAndBackOnlyWhereOneIsInstal
     }
 }
 
-// Counts the WM_SETTEXT messages a control gets.
-LRESULT CALLBACK countSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
-{
-    if (message == WM_SETTEXT)
-        ++*reinterpret_cast<int *>(count);
-    return DefSubclassProc(window, message, wParam, lParam);
-}
+// Counts the messages of one kind a control gets while it lives.
+class MessageCount {
+public:
+    MessageCount(HWND control, UINT message) : control_(control), message_(message)
+    {
+        SetWindowSubclass(control_, Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~MessageCount() { RemoveWindowSubclass(control_, Proc, 1); }
+    MessageCount(const MessageCount &) = delete;
+    MessageCount &operator=(const MessageCount &) = delete;
+    int Count() const { return count_; }
 
-// Counts the WM_GETTEXT messages a control gets.
-LRESULT CALLBACK countGetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
-{
-    if (message == WM_GETTEXT)
-        ++*reinterpret_cast<int *>(count);
-    return DefSubclassProc(window, message, wParam, lParam);
-}
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+    {
+        auto *self = reinterpret_cast<MessageCount *>(data);
+        if (message == self->message_)
+            ++self->count_;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND control_;
+    UINT message_;
+    int count_ = 0;
+};
 
 // Runs the window thread's messages until `done` holds, bounded; waits for a
 // message between passes.
@@ -181,8 +191,7 @@ TEST_F(WindowTest, EveryEditAndTextBoxAsksForTheKoreanInputMethodWhenItGetsTheFo
 TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
 {
     HWND memo = form.Control("Memo2");
-    int setTexts = 0;
-    SetWindowSubclass(memo, countSetText, 1, reinterpret_cast<DWORD_PTR>(&setTexts));
+    MessageCount setTexts(memo, WM_SETTEXT);
     EditBox box(memo);
     const struct {
         std::u16string given, kept;
@@ -195,51 +204,47 @@ TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
         {u"", u"", 1},
     };
     for (const auto &c : cases) {
-        const int before = setTexts;
+        const int before = setTexts.Count();
         box.SetText(c.given);
         EXPECT_EQ(box.Text(), c.kept);
-        EXPECT_EQ(setTexts - before, c.messages) << "for a text of " << c.given.size() << " units";
+        EXPECT_EQ(setTexts.Count() - before, c.messages) << "for a text of " << c.given.size() << " units";
     }
-    RemoveWindowSubclass(memo, countSetText, 1);
 }
 
 TEST_F(WindowTest, ABurstOfReplacementsGoesIntoTheControlOncePerFrameTheLatestWinning)
 {
     HWND memo = form.Control("Memo2");
-    int setTexts = 0;
-    SetWindowSubclass(memo, countSetText, 1, reinterpret_cast<DWORD_PTR>(&setTexts));
+    MessageCount setTexts(memo, WM_SETTEXT);
     {
         PacedEdit shown(memo);
         for (int i = 0; i < 100; ++i)
             shown.SetText(u"burst " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"\n");
         // The first goes in at once, the rest wait for the next frame; reading
         // back gives the latest at once.
-        EXPECT_EQ(setTexts, 1);
+        EXPECT_EQ(setTexts.Count(), 1);
         EXPECT_TRUE(shown.HasPending());
         EXPECT_EQ(shown.Text(), u"burst 9\r\n");
         ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending(); }));
-        EXPECT_EQ(setTexts, 2);
+        EXPECT_EQ(setTexts.Count(), 2);
         EXPECT_EQ(EditBox(memo).Text(), u"burst 9\r\n");
         // The same text again, in another line-break form, changes nothing.
         shown.SetText(u"burst 9\r");
         EXPECT_FALSE(shown.HasPending());
-        EXPECT_EQ(setTexts, 2);
+        EXPECT_EQ(setTexts.Count(), 2);
     }
-    RemoveWindowSubclass(memo, countSetText, 1);
 }
 
 TEST_F(WindowTest, ATextBoxIsCopiedOutOfItsControlOnlyAfterItChanged)
 {
     HWND memo = form.Control("Memo3");
-    int getTexts = 0;
-    SetWindowSubclass(memo, countGetText, 1, reinterpret_cast<DWORD_PTR>(&getTexts));
+    MessageCount getTexts(memo, WM_GETTEXT);
     {
         PacedEdit response(memo);
         form.OnChange("Memo3", [&] { response.TextChanged(); });
         form.Show();
         for (int i = 0; i < 100; ++i)
             EXPECT_EQ(response.Text(), u"\uC751\uB2F5 \uB0B4\uC6A9\r\n");
-        EXPECT_EQ(getTexts, 1);
+        EXPECT_EQ(getTexts.Count(), 1);
 
         // Every way its text changes is seen: WM_SETTEXT, typing, a replaced selection.
         SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"set"));
@@ -253,11 +258,10 @@ TEST_F(WindowTest, ATextBoxIsCopiedOutOfItsControlOnlyAfterItChanged)
         EXPECT_EQ(response.Text(), u"Set!");
         SendMessageW(memo, EM_UNDO, 0, 0);
         EXPECT_EQ(response.Text(), u"set!");
-        const int afterChanges = getTexts;
+        const int afterChanges = getTexts.Count();
         EXPECT_EQ(response.Text(), u"set!");
-        EXPECT_EQ(getTexts, afterChanges);
+        EXPECT_EQ(getTexts.Count(), afterChanges);
     }
-    RemoveWindowSubclass(memo, countGetText, 1);
 }
 
 TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)

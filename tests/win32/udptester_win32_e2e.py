@@ -318,6 +318,8 @@ def check_manifest(text):
     def find(namespace, tag):
         return root.findall(f".//{{{namespace}}}{tag}")
 
+    check(root.find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity").get("version") == f"{VERSION}.0.0",
+          "the manifest's version is not the program's")
     levels = [e.get("level") for e in find("urn:schemas-microsoft-com:asm.v3", "requestedExecutionLevel")]
     check(levels == ["asInvoker"], f"execution level {levels}")
     aware = [e.text for e in find("http://schemas.microsoft.com/SMI/2005/WindowsSettings", "dpiAware")]
