@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include "DisplayScale.h"
 #include "EditBox.h"
 #include "WideText.h"
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr wchar_t ClassName[] = L"UdpTesterForm";
+constexpr DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 struct ControlClass {
     const wchar_t *className;
@@ -40,13 +42,29 @@ ControlClass controlClass(FormControlKind kind)
     throw std::logic_error("unknown control kind");
 }
 
-// A text box takes Enter as a line break (ES_WANTRETURN) but leaves Tab to
-// the dialog manager, which moves the focus; the EDIT control would want it.
-LRESULT CALLBACK memoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+// Both kinds of edit box select all on Ctrl+A, which the EDIT control leaves
+// alone (its character, 0x01, would otherwise go nowhere). A text box takes
+// Enter as a line break (ES_WANTRETURN) but leaves Tab to the dialog manager,
+// which moves the focus; the EDIT control would want it. And tabbing into a
+// text box keeps its caret where it was: the dialog manager selects all of a
+// control that says it can select, so that the next key would replace the
+// whole text.
+constexpr UINT_PTR EditSubclass = 1;
+constexpr DWORD_PTR SingleLine = 0, MultiLine = 1;
+constexpr WPARAM CtrlA = 0x01;
+
+LRESULT CALLBACK editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR kind)
 {
+    if (message == WM_CHAR && wParam == CtrlA) {
+        SendMessageW(window, EM_SETSEL, 0, -1);
+        return 0;
+    }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    if (message == WM_GETDLGCODE && wParam == VK_TAB)
-        result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    if (message == WM_GETDLGCODE && kind == MultiLine) {
+        result &= ~DLGC_HASSETSEL;
+        if (wParam == VK_TAB)
+            result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    }
     return result;
 }
 
@@ -69,33 +87,61 @@ void registerClass(WNDPROC procedure, const wchar_t *icon)
 
 } // namespace
 
-FormWindow::FormWindow(const FormDescription &form)
+FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : form_(form), names_(names)
 {
     registerClass(WindowProc, form.icon);
-    font_ = CreateFontW(form.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, form.fontFace);
-    window_ = CreateWindowExW(0, ClassName, form.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, form.width, form.height, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              this);
-    if (!window_) {
-        DeleteObject(font_);
+    window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width,
+                              form.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window_)
         throw std::runtime_error("cannot create the window");
-    }
     createControls(form);
     arrangeTabOrder(form);
+    scaleTo(DisplayScale::Of(window_), nullptr);
+}
+
+void FormWindow::scaleTo(UINT dpi, const RECT *suggested)
+{
+    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
+    HFONT font = CreateFontW(px(form_.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             form_.fontFace);
+    for (const FormControl &control : form_) {
+        HWND handle = controls_.at(control.name);
+        SetWindowPos(handle, nullptr, px(control.left), px(control.top), px(control.width), px(control.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
+
     // The title bar and the task bar take the window's own icon.
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (auto [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
-        const int size = GetSystemMetrics(metric);
-        if (HANDLE icon = LoadImageW(instance, form.icon, IMAGE_ICON, size, size, LR_SHARED))
+        const int size = DisplayScale::Metric(metric, dpi);
+        if (HANDLE icon = LoadImageW(instance, form_.icon, IMAGE_ICON, size, size, LR_SHARED))
             SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
     }
+
+    if (suggested) {
+        // Moved to a monitor of another DPI: the system's place for it.
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // The form gives the outer size at 96 DPI; what scales is the client
+    // area inside the frame of that DPI.
+    const RECT designedFrame = DisplayScale::Frame(Style, 0, DisplayScale::DesignDpi);
+    const int clientWidth = px(form_.width - designedFrame.left - designedFrame.right);
+    const int clientHeight = px(form_.height - designedFrame.top - designedFrame.bottom);
+    DisplayScale::SizeClient(window_, clientWidth, clientHeight, DisplayScale::Frame(Style, 0, dpi));
 }
 
 FormWindow::~FormWindow()
 {
     Destroy();
-    DeleteObject(font_);
+    if (font_)
+        DeleteObject(font_);
 }
 
 void FormWindow::createControls(const FormDescription &form)
@@ -103,19 +149,24 @@ void FormWindow::createControls(const FormDescription &form)
     HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const FormControl &control : form) {
         const ControlClass kind = controlClass(control.kind);
+        // Placed and given the font at the window's DPI once all are made.
         HWND handle = CreateWindowExW(kind.exStyle, kind.className, control.text, kind.style, control.left,
                                       control.top, control.width, control.height, window_,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
         if (!handle)
             throw std::runtime_error("cannot create control " + std::string(control.name));
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        if (control.kind == FormControlKind::Edit || control.kind == FormControlKind::Memo)
+        if (control.kind == FormControlKind::Edit || control.kind == FormControlKind::Memo) {
             SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);  // no length limit beyond the system's own
+            SetWindowSubclass(handle, editProc, EditSubclass,
+                              control.kind == FormControlKind::Memo ? MultiLine : SingleLine);
+        }
         if (control.kind == FormControlKind::Memo) {
-            SetWindowSubclass(handle, memoProc, 1, 0);
             // A text box holds its lines with CR LF, the last one included.
             EditBox(handle).SetText(FromWide(control.text));
         }
+        names_.Name(handle, control.accessibleName);
+        if (control.kind == FormControlKind::Button && control.defaultButton)
+            defaultButton_ = control.id;
         controls_[control.name] = handle;
         byId_[control.id] = &control;
     }
@@ -166,6 +217,7 @@ void FormWindow::Show()
 void FormWindow::Destroy()
 {
     if (window_) {
+        names_.Clear();
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
         window_ = nullptr;
@@ -177,6 +229,11 @@ void FormWindow::Destroy()
 void FormWindow::OnClick(const std::string &name, std::function<void()> handler)
 {
     clicks_[GetDlgCtrlID(Control(name))] = std::move(handler);
+}
+
+void FormWindow::OnChange(const std::string &name, std::function<void()> handler)
+{
+    changes_[GetDlgCtrlID(Control(name))] = std::move(handler);
 }
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -201,10 +258,24 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 found->second();
             return 0;
         }
+        if (code == EN_CHANGE) {
+            if (auto found = changes_.find(LOWORD(wParam)); found != changes_.end() && found->second)
+                found->second();
+            return 0;
+        }
         if ((code == EN_SETFOCUS || code == EN_KILLFOCUS) && editFocus_)
             if (auto found = byId_.find(LOWORD(wParam)); found != byId_.end())
                 editFocus_(*found->second, code == EN_SETFOCUS);
         return 0;
+    }
+    case DM_GETDEFID: {
+        // What the dialog manager presses on Enter: the push button that has
+        // the focus, else the form's default button, if it has one.
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)
+            && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return defaultButton_ ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
     }
     case WM_ACTIVATE:
         // Keep the focus where it was across a message box or another program.
@@ -216,6 +287,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        scaleTo(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+        return 0;
     case WM_CLOSE:
         // The window stays until its owner releases it, after the loop.
         PostQuitMessage(0);

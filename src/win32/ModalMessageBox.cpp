@@ -1,14 +1,17 @@
 #include "ModalMessageBox.h"
 
+#include "MessageDialog.h"
 #include "TApplication.h"
-#include "WideText.h"
-
-#include "../core/form/MessageBoxLayout.h"
-
-#include <windows.h>
 
 void ModalMessageBox::Show(const std::u16string &text)
 {
-    const std::wstring shown = ToWide(MessageBoxLayout::Shown(text));
-    MessageBoxW(nullptr, shown.c_str(), ToWide(TApplication::Title()).c_str(), MB_OK | MB_TASKMODAL);
+    HWND owner = owner_ && IsWindow(owner_) ? owner_ : nullptr;
+    // The box disables its owner, which takes the focus away from the
+    // owner's controls: it goes back to the one that had it.
+    HWND focus = GetFocus();
+    if (!owner || !focus || !IsChild(owner, focus))
+        focus = nullptr;
+    MessageDialog::Show(owner, TApplication::Title(), text);
+    if (focus && IsWindow(focus))
+        SetFocus(focus);
 }

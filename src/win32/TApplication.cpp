@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "MessageDialog.h"
 #include "WideText.h"
 
 #include "../core/form/ApplicationText.h"
@@ -67,8 +68,9 @@ std::u16string TApplication::Title()
 
 void TApplication::ShowException(const std::exception &error)
 {
-    const std::wstring text = ToWide(ExceptionText(fromAnsi(error.what())));
-    MessageBoxW(nullptr, text.c_str(), ToWide(Title()).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // Shown where no window of the program's is (before the form is shown
+    // or after it is gone), so the box belongs to none.
+    MessageDialog::Show(nullptr, Title(), ExceptionText(fromAnsi(error.what())), MessageDialog::Icon::Error);
 }
 
 void TApplication::ProcessMessages(bool withInput)

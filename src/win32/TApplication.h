@@ -17,8 +17,9 @@ public:
     // character as it stands and the rest in lower case.
     static std::u16string Title();
 
-    // Error icon, the title as caption, the message with a full stop added
-    // when its last character sorts after '.'.
+    // The program's message box with the error icon, the title as caption,
+    // the message with a full stop added when its last character sorts
+    // after '.'.
     static void ShowException(const std::exception &error);
 
     // One pass over all pending messages, hand-offs included; with

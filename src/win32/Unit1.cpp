@@ -14,9 +14,13 @@ TForm1::TForm1()
       receiveAndAnswer_(events_),
       ime_(layouts_),
       window_(Unit1Form),
+      shown_(window_.Control("Memo2")),
+      response_(window_.Control("Memo3")),
       IdUDPServer1(synchronizer_)
 {
     window_.OnClick("Button1", [this] { Button1Click(window_.Control("Button1")); });
+    window_.OnChange("Memo2", [this] { shown_.TextChanged(); });
+    window_.OnChange("Memo3", [this] { response_.TextChanged(); });
     // Each edit box and text box asks for the input method the form names for it.
     window_.OnEditFocus([this](const FormControl &control, bool entered) {
         entered ? ime_.Entered(control.imeName) : ime_.Left();
@@ -55,8 +59,6 @@ void TForm1::Button1Click(HWND)
 
 void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocketHandle &ABinding)
 {
-    EditBox shown(window_.Control("Memo2"));
-    EditBox response(window_.Control("Memo3"));
     UdpBindingPeer sender(ABinding);
-    receiveAndAnswer_.Run(AData.ReadRemaining(), shown, response, sender);
+    receiveAndAnswer_.Run(AData.ReadRemaining(), shown_, response_, sender);
 }

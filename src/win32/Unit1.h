@@ -4,6 +4,7 @@
 #include "FormWindow.h"
 #include "KeyboardLayouts.h"
 #include "ModalMessageBox.h"
+#include "PacedEdit.h"
 #include "UiSynchronizer.h"
 
 #include "../core/exchange/ReceiveAndAnswer.h"
@@ -22,7 +23,12 @@ public:
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;
 
-    void show() { window_.Show(); }
+    // From here on, message boxes belong to the form.
+    void show()
+    {
+        window_.Show();
+        boxes_.Own(window_.Handle());
+    }
 
     void FormCreate(TForm1 *Sender);
     void Button1Click(HWND Sender);
@@ -37,6 +43,8 @@ private:
     SystemKeyboardLayouts layouts_;
     ControlIme ime_;
     FormWindow window_;
+    PacedEdit shown_;     // Memo2, paced: datagrams may come faster than the screen shows them
+    PacedEdit response_;  // Memo3, read once per datagram
 
 public:
     TIdUDPClient IdUDPClient1;

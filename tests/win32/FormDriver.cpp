@@ -16,13 +16,32 @@
 //   click HWND              posted BM_CLICK
 //   tab HWND                posted Tab key down and up to that control
 //   enter HWND              posted Enter key down and up to that control
-//   boxes                   visible message boxes (#32770)
+//   escape HWND             posted Esc key down and up to that control
+//   type HWND HEX           posted WM_CHAR for each character
+//   selection HWND          EM_GETSEL: [start, end]
+//   select HWND START END   EM_SETSEL
+//   ctrl HWND KEY           Ctrl+KEY as keyboard input (SendInput) to the
+//                           window's program, made the foreground first
+//   boxes                   visible message boxes (#32770): owner, caption,
+//                           text and its control's style, icon, buttons and
+//                           their places, place
+//   raise HWND              brings the window to the top and the foreground
+//   zorder                  visible top-level windows, topmost first
+//   workarea                the primary screen's work area
+//   lineheight HWND         how far the second line of a multi-line EDIT is
+//                           below its first, in pixels
+//   dpi                     the DPI the driver sees the screen at
+//   modules PID             the paths of the modules loaded in that process
 //   close HWND              posted WM_CLOSE
 //   size HWND W H           resizes the window, position kept
-//   resources HEX           the MAINICON group and the version of a program file
+//   resources HEX           the MAINICON group, the version and the manifest of a program file
 //   screen                  screen size
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -73,12 +92,20 @@ std::wstring windowText(HWND window)
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
         return L"";
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &got);
-    text.resize(got);
-    return text;
+    // The program may change the text between the two messages (a key it
+    // was still to handle): a text that fills the buffer may have been cut,
+    // and is read again into a larger one.
+    for (std::size_t room = length + 2;; room *= 2) {
+        std::wstring text(room, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                                 SMTO_ABORTIFHUNG, 5000, &got))
+            return L"";
+        if (got + 1 < room) {
+            text.resize(got);
+            return text;
+        }
+    }
 }
 
 std::wstring className(HWND window)
@@ -130,6 +157,15 @@ std::string resources(const std::wstring &path)
     if (!module)
         return "{\"error\":\"cannot open the program file\"}";
     const bool icon = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14)) != nullptr;  // RT_GROUP_ICON
+    std::string manifest = "null";
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {  // RT_MANIFEST 1
+        const char *bytes = static_cast<const char *>(LockResource(LoadResource(module, found)));
+        const std::string text(bytes, SizeofResource(module, found));
+        std::wstring wide;
+        for (unsigned char c : text)
+            wide += static_cast<wchar_t>(c);  // the tests read it as XML; its markup is ASCII
+        manifest = json(wide);
+    }
     FreeLibrary(module);
     std::string version = "null";
     DWORD ignored = 0;
@@ -144,7 +180,31 @@ std::string resources(const std::wstring &path)
                       LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
         version = text;
     }
-    return std::string("{\"mainicon\":") + (icon ? "true" : "false") + ",\"version\":" + version + "}";
+    return std::string("{\"mainicon\":") + (icon ? "true" : "false") + ",\"version\":" + version
+           + ",\"manifest\":" + manifest + "}";
+}
+
+// The paths of the modules loaded in a process.
+std::string modules(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process)
+        return "{\"error\":\"cannot open the process\"}";
+    std::vector<HMODULE> loaded(256);
+    DWORD needed = 0;
+    std::string out = "[";
+    if (EnumProcessModules(process, loaded.data(), static_cast<DWORD>(loaded.size() * sizeof(HMODULE)), &needed)) {
+        loaded.resize(std::min<std::size_t>(loaded.size(), needed / sizeof(HMODULE)));
+        for (HMODULE module : loaded) {
+            wchar_t path[MAX_PATH] = {};
+            GetModuleFileNameExW(process, module, path, MAX_PATH);
+            if (out.size() > 1)
+                out += ',';
+            out += json(path);
+        }
+    }
+    CloseHandle(process);
+    return out + "]";
 }
 
 std::string forms()
@@ -158,6 +218,7 @@ std::string forms()
         out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(form) + ",\"pid\":" + processOf(form)
                + ",\"outer\":" + rect(outer) + ",\"client\":" + rect(client)
                + ",\"style\":" + std::to_string(GetWindowLongW(form, GWL_STYLE))
+
                + "}";
     }
     return out + "]";
@@ -188,6 +249,30 @@ std::string focus(HWND form)
     return std::to_string(GetDlgCtrlID(info.hwndFocus));
 }
 
+// The narrowest a title bar can be that shows the window's title in the
+// system's caption font beside a small icon and three caption buttons,
+// frame included.
+int titleNeeds(HWND window)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HDC dc = GetDC(window);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HGDIOBJ before = SelectObject(dc, font);
+    const std::wstring title = windowText(window);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &size);
+    SelectObject(dc, before);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const int frame = (outer.right - outer.left) - client.right;
+    return frame + GetSystemMetrics(SM_CXSMICON) + size.cx + 3 * metrics.iCaptionWidth;
+}
+
 std::string boxes()
 {
     std::string out = "[";
@@ -195,9 +280,13 @@ std::string boxes()
         std::string buttons = "[";
         bool icon = false;
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (className(child) == L"Button")
+            if (className(child) == L"Button") {
+                RECT place;
+                GetWindowRect(child, &place);
                 buttons += std::string(buttons.size() > 1 ? "," : "") + "{\"id\":"
-                           + std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + json(windowText(child)) + "}";
+                           + std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + json(windowText(child))
+                           + ",\"hwnd\":" + handle(child) + ",\"rect\":" + rect(place) + "}";
+            }
             if (className(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON
                 && IsWindowVisible(child)) {
                 DWORD_PTR shown = 0;
@@ -210,11 +299,31 @@ std::string boxes()
         RECT r;
         GetWindowRect(box, &r);
         out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(box) + ",\"pid\":" + processOf(box)
+               + ",\"owner\":" + handle(GetWindow(box, GW_OWNER))
                + ",\"caption\":" + json(windowText(box)) + ",\"text\":" + json(windowText(GetDlgItem(box, 0xFFFF)))
+               + ",\"textStyle\":" + std::to_string(static_cast<unsigned>(GetWindowLongW(GetDlgItem(box, 0xFFFF), GWL_STYLE)))
+               + ",\"titleNeeds\":" + std::to_string(titleNeeds(box))
                + ",\"icon\":" + (icon ? "true" : "false") + ",\"buttons\":" + buttons + "]"
                + ",\"rect\":" + rect(r) + "}";
     }
     return out + "]";
+}
+
+// As the keyboard gives it: the key state of the receiving thread holds Ctrl
+// while the key goes down, which a posted message cannot do.
+bool ctrlKey(HWND control, const std::string &key)
+{
+    if (key.size() != 1)
+        return false;
+    SetForegroundWindow(GetAncestor(control, GA_ROOT));
+    const WORD keys[] = {VK_CONTROL, static_cast<WORD>(std::toupper(static_cast<unsigned char>(key[0])))};
+    INPUT inputs[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = keys[i < 2 ? i : 3 - i];
+        inputs[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    return SendInput(4, inputs, sizeof(INPUT)) == 4;
 }
 
 std::string run(const std::string &line)
@@ -239,14 +348,71 @@ std::string run(const std::string &line)
     }
     if (command == "click")
         return PostMessageW(toHandle(a), BM_CLICK, 0, 0) ? "true" : "false";
-    if (command == "tab" || command == "enter") {
-        const UINT key = command == "tab" ? VK_TAB : VK_RETURN, scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    if (command == "tab" || command == "enter" || command == "escape") {
+        const UINT key = command == "tab" ? VK_TAB : command == "enter" ? VK_RETURN : VK_ESCAPE;
+        const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
         bool ok = PostMessageW(toHandle(a), WM_KEYDOWN, key, 1 | scan << 16)
                   && PostMessageW(toHandle(a), WM_KEYUP, key, 1 | scan << 16 | 3u << 30);
         return ok ? "true" : "false";
     }
+    if (command == "type") {
+        bool ok = true;
+        for (wchar_t c : fromHex(b))
+            ok = ok && PostMessageW(toHandle(a), WM_CHAR, c, 1);
+        return ok ? "true" : "false";
+    }
+    if (command == "selection") {
+        DWORD_PTR range = 0;
+        SendMessageTimeoutW(toHandle(a), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &range);
+        return "[" + std::to_string(LOWORD(range)) + "," + std::to_string(HIWORD(range)) + "]";
+    }
+    if (command == "select") {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(toHandle(a), EM_SETSEL, std::stoi(b), std::stoi(c), SMTO_ABORTIFHUNG, 5000,
+                                   &ignored)
+                   ? "true"
+                   : "false";
+    }
+    if (command == "ctrl")
+        return ctrlKey(toHandle(a), b) ? "true" : "false";
     if (command == "boxes")
         return boxes();
+    if (command == "raise") {
+        HWND window = toHandle(a);
+        bool ok = SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(window);
+        return ok ? "true" : "false";
+    }
+    if (command == "zorder") {
+        std::string out = "[";
+        for (HWND window : topLevel(nullptr, nullptr)) {
+            if (out.size() > 1)
+                out += ',';
+            out += handle(window);
+        }
+        return out + "]";
+    }
+    if (command == "lineheight") {
+        HWND edit = toHandle(a);
+        DWORD_PTR first = 0, second = 0, start = 0;
+        SendMessageTimeoutW(edit, EM_POSFROMCHAR, 0, 0, SMTO_ABORTIFHUNG, 5000, &first);
+        SendMessageTimeoutW(edit, EM_LINEINDEX, 1, 0, SMTO_ABORTIFHUNG, 5000, &start);
+        SendMessageTimeoutW(edit, EM_POSFROMCHAR, start, 0, SMTO_ABORTIFHUNG, 5000, &second);
+        return std::to_string(static_cast<short>(HIWORD(second)) - static_cast<short>(HIWORD(first)));
+    }
+    if (command == "modules")
+        return modules(static_cast<DWORD>(std::stoul(a)));
+    if (command == "dpi") {
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return std::to_string(dpi);
+    }
+    if (command == "workarea") {
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return rect(area);
+    }
     if (command == "close")
         return PostMessageW(toHandle(a), WM_CLOSE, 0, 0) ? "true" : "false";
     if (command == "size") {
@@ -264,8 +430,22 @@ std::string run(const std::string &line)
 
 } // namespace
 
+// Places and sizes in the pixels of the screen, whatever DPI the program
+// under test draws at: without this, Windows reports them scaled to 96 DPI.
+void seePhysicalPixels()
+{
+    using SetContext = BOOL(WINAPI *)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32");
+    auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (!set || !set(perMonitorV2))
+        SetProcessDPIAware();
+}
+
 int main()
 {
+    seePhysicalPixels();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')

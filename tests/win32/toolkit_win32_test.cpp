@@ -1,11 +1,16 @@
 // The Windows toolkit's parts in-process under Wine: the per-control input
 // method against a table of keyboard layouts, edit controls as text boxes,
-// the window made from the form's layout table (font, controls, text boxes'
-// keys), and the hand-off through a posted window message.
+// the paced Memo2 and the Memo3 read only after it changed, the window made
+// from the form's layout table (font, controls, text boxes' keys, scaling
+// to another DPI, accessible names), the hand-off through a posted window
+// message, and the program's message box.
 #include "../../src/win32/ControlIme.h"
+#include "../../src/win32/DisplayScale.h"
 #include "../../src/win32/EditBox.h"
 #include "../../src/win32/FormWindow.h"
+#include "../../src/win32/MessageDialog.h"
 #include "../../src/win32/ModalMessageBox.h"
+#include "../../src/win32/PacedEdit.h"
 #include "../../src/win32/TApplication.h"
 #include "../../src/win32/UiSynchronizer.h"
 #include "Unit1Layout.h"
@@ -13,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -102,12 +110,44 @@ TEST(ControlIme, SwitchesToTheNamedInputMethodOnFocusAndBackOnlyWhereOneIsInstal
     }
 }
 
-// Counts the WM_SETTEXT messages a control gets.
-LRESULT CALLBACK countSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
+// Counts the messages of one kind a control gets while it lives.
+class MessageCount {
+public:
+    MessageCount(HWND control, UINT message) : control_(control), message_(message)
+    {
+        SetWindowSubclass(control_, Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~MessageCount() { RemoveWindowSubclass(control_, Proc, 1); }
+    MessageCount(const MessageCount &) = delete;
+    MessageCount &operator=(const MessageCount &) = delete;
+    int Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+    {
+        auto *self = reinterpret_cast<MessageCount *>(data);
+        if (message == self->message_)
+            ++self->count_;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND control_;
+    UINT message_;
+    int count_ = 0;
+};
+
+// Runs the window thread's messages until `done` holds, bounded; waits for a
+// message between passes.
+bool pumpUntil(const std::function<bool()> &done)
 {
-    if (message == WM_SETTEXT)
-        ++*reinterpret_cast<int *>(count);
-    return DefSubclassProc(window, message, wParam, lParam);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        TApplication::ProcessMessages();
+    }
+    return true;
 }
 
 class WindowTest : public ::testing::Test {
@@ -151,8 +191,7 @@ TEST_F(WindowTest, EveryEditAndTextBoxAsksForTheKoreanInputMethodWhenItGetsTheFo
 TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
 {
     HWND memo = form.Control("Memo2");
-    int setTexts = 0;
-    SetWindowSubclass(memo, countSetText, 1, reinterpret_cast<DWORD_PTR>(&setTexts));
+    MessageCount setTexts(memo, WM_SETTEXT);
     EditBox box(memo);
     const struct {
         std::u16string given, kept;
@@ -165,12 +204,64 @@ TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
         {u"", u"", 1},
     };
     for (const auto &c : cases) {
-        const int before = setTexts;
+        const int before = setTexts.Count();
         box.SetText(c.given);
         EXPECT_EQ(box.Text(), c.kept);
-        EXPECT_EQ(setTexts - before, c.messages) << "for a text of " << c.given.size() << " units";
+        EXPECT_EQ(setTexts.Count() - before, c.messages) << "for a text of " << c.given.size() << " units";
     }
-    RemoveWindowSubclass(memo, countSetText, 1);
+}
+
+TEST_F(WindowTest, ABurstOfReplacementsGoesIntoTheControlOncePerFrameTheLatestWinning)
+{
+    HWND memo = form.Control("Memo2");
+    MessageCount setTexts(memo, WM_SETTEXT);
+    {
+        PacedEdit shown(memo);
+        for (int i = 0; i < 100; ++i)
+            shown.SetText(u"burst " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"\n");
+        // The first goes in at once, the rest wait for the next frame; reading
+        // back gives the latest at once.
+        EXPECT_EQ(setTexts.Count(), 1);
+        EXPECT_TRUE(shown.HasPending());
+        EXPECT_EQ(shown.Text(), u"burst 9\r\n");
+        ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending(); }));
+        EXPECT_EQ(setTexts.Count(), 2);
+        EXPECT_EQ(EditBox(memo).Text(), u"burst 9\r\n");
+        // The same text again, in another line-break form, changes nothing.
+        shown.SetText(u"burst 9\r");
+        EXPECT_FALSE(shown.HasPending());
+        EXPECT_EQ(setTexts.Count(), 2);
+    }
+}
+
+TEST_F(WindowTest, ATextBoxIsCopiedOutOfItsControlOnlyAfterItChanged)
+{
+    HWND memo = form.Control("Memo3");
+    MessageCount getTexts(memo, WM_GETTEXT);
+    {
+        PacedEdit response(memo);
+        form.OnChange("Memo3", [&] { response.TextChanged(); });
+        form.Show();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(response.Text(), u"\uC751\uB2F5 \uB0B4\uC6A9\r\n");
+        EXPECT_EQ(getTexts.Count(), 1);
+
+        // Every way its text changes is seen: WM_SETTEXT, typing, a replaced selection.
+        SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"set"));
+        EXPECT_EQ(response.Text(), u"set");
+        SetFocus(memo);
+        SendMessageW(memo, EM_SETSEL, 3, 3);
+        SendMessageW(memo, WM_CHAR, L'!', 1);
+        EXPECT_EQ(response.Text(), u"set!");
+        SendMessageW(memo, EM_SETSEL, 0, 1);
+        SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"S"));
+        EXPECT_EQ(response.Text(), u"Set!");
+        SendMessageW(memo, EM_UNDO, 0, 0);
+        EXPECT_EQ(response.Text(), u"set!");
+        const int afterChanges = getTexts.Count();
+        EXPECT_EQ(response.Text(), u"set!");
+        EXPECT_EQ(getTexts.Count(), afterChanges);
+    }
 }
 
 TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)
@@ -190,6 +281,180 @@ TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)
     EXPECT_EQ(EditBox(form.Control("Memo1")).Text(), u"\uC1A1\uC2E0 \uB0B4\uC6A9\r\n");
     EXPECT_EQ(EditBox(form.Control("Memo3")).Text(), u"\uC751\uB2F5 \uB0B4\uC6A9\r\n");
     EXPECT_EQ(EditBox(form.Control("Edit1")).Text(), u"127.0.0.1");
+}
+
+RECT placeIn(HWND control, HWND parent)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+int fontHeight(HWND control)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+TEST_F(WindowTest, MovedToAMonitorOfAnotherDpiTheFormScalesAndTakesTheSuggestedPlace)
+{
+    HWND window = GetParent(form.Control("Memo1"));
+    for (UINT dpi : {144u, 120u, 96u}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{30, 40, 30 + MulDiv(224, dpi, 96), 40 + MulDiv(446, dpi, 96)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        RECT outer;
+        GetWindowRect(window, &outer);
+        EXPECT_EQ(outer.left, suggested.left);
+        EXPECT_EQ(outer.top, suggested.top);
+        EXPECT_EQ(outer.right, suggested.right);
+        EXPECT_EQ(outer.bottom, suggested.bottom);
+        for (const FormControl &control : Unit1Form) {
+            const RECT r = placeIn(form.Control(control.name), window);
+            EXPECT_EQ(r.left, MulDiv(control.left, dpi, 96)) << control.name;
+            EXPECT_EQ(r.top, MulDiv(control.top, dpi, 96)) << control.name;
+            EXPECT_EQ(r.right - r.left, MulDiv(control.width, dpi, 96)) << control.name;
+            EXPECT_EQ(r.bottom - r.top, MulDiv(control.height, dpi, 96)) << control.name;
+            EXPECT_EQ(fontHeight(form.Control(control.name)), MulDiv(-12, dpi, 96)) << control.name;
+        }
+    }
+}
+
+// The annotation service as the window uses it: the names it was given
+// and the names it was asked to withdraw.
+class RecordingAnnotations : public IAccPropServices {
+public:
+    struct Named {
+        HWND control;
+        DWORD object, child;
+        GUID property;
+        std::wstring name;
+    };
+    std::vector<Named> named;
+    std::vector<HWND> cleared;
+
+    HRESULT WINAPI QueryInterface(REFIID riid, void **object) override
+    {
+        if (riid == __uuidof(IUnknown) || riid == IID_IAccPropServices) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG WINAPI AddRef() override { return ++references; }
+    ULONG WINAPI Release() override { return --references; }
+    HRESULT WINAPI SetHwndPropStr(HWND hwnd, DWORD object, DWORD child, MSAAPROPID property, LPCWSTR text) override
+    {
+        named.push_back({hwnd, object, child, property, text});
+        return S_OK;
+    }
+    HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD object, DWORD child, const MSAAPROPID *properties,
+                                  int count) override
+    {
+        // Withdrawn while the control is still there: its handle may name another window afterwards.
+        if (object == static_cast<DWORD>(OBJID_CLIENT) && child == CHILDID_SELF && count == 1
+            && properties[0] == PROPID_ACC_NAME && IsWindow(hwnd))
+            cleared.push_back(hwnd);
+        return S_OK;
+    }
+    HRESULT WINAPI SetPropValue(const BYTE *, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetPropServer(const BYTE *, DWORD, const MSAAPROPID *, int, IAccPropServer *, AnnoScope) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearProps(const BYTE *, DWORD, const MSAAPROPID *, int) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID *, int, IAccPropServer *,
+                                     AnnoScope) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE **, DWORD *) override { return E_NOTIMPL; }
+    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE *, DWORD, HWND *, DWORD *, DWORD *) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID *, int, IAccPropServer *, AnnoScope) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID *, int) override { return E_NOTIMPL; }
+    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE **, DWORD *) override { return E_NOTIMPL; }
+    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE *, DWORD, HMENU *, DWORD *) override { return E_NOTIMPL; }
+
+    ULONG references = 1;
+};
+
+TEST(AccessibleNamesTest, EveryEditAndTextBoxIsNamedAsTheFormSaysAndTheNamesGoWithTheWindow)
+{
+    RecordingAnnotations annotations;
+    std::map<HWND, std::wstring> expected;
+    {
+        FormWindow window(Unit1Form, &annotations);
+        for (const FormControl &control : Unit1Form)
+            if (*control.accessibleName)
+                expected[window.Control(control.name)] = control.accessibleName;
+        // The memos' own names, the edits' from their labels; the button and the labels have their text.
+        EXPECT_EQ(expected.size(), 6u);
+        std::map<HWND, std::wstring> named;
+        for (const auto &n : annotations.named) {
+            EXPECT_EQ(n.object, static_cast<DWORD>(OBJID_CLIENT));
+            EXPECT_EQ(n.child, static_cast<DWORD>(CHILDID_SELF));
+            EXPECT_TRUE(n.property == PROPID_ACC_NAME);
+            named[n.control] = n.name;
+        }
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(named[window.Control("Memo2")], L"\uC218\uC2E0 \uB0B4\uC6A9");
+        EXPECT_EQ(named[window.Control("Edit3")], L"\uC11C\uBC84 \uD3EC\uD2B8");
+        EXPECT_TRUE(annotations.cleared.empty());
+    }
+    std::vector<HWND> names;
+    for (const auto &entry : expected)
+        names.push_back(entry.first);
+    std::sort(annotations.cleared.begin(), annotations.cleared.end());
+    EXPECT_EQ(annotations.cleared, names);
+    EXPECT_EQ(annotations.references, 1u);
+}
+
+TEST(AccessibleNamesTest, AScreenReaderGetsTheNameFromTheSystemsAnnotationService)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    void *made = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &made));
+    auto *service = static_cast<IAccPropServices *>(made);
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HRESULT annotated =
+        service->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, L"probe");
+    DestroyWindow(probe);
+    service->Release();
+    if (annotated == E_NOTIMPL)
+        GTEST_SKIP() << "this system's annotation service names nothing (Wine's is a stub)";
+    ASSERT_HRESULT_SUCCEEDED(annotated);
+
+    FormWindow form(Unit1Form);
+    for (const FormControl &control : Unit1Form) {
+        if (!*control.accessibleName)
+            continue;
+        IAccessible *object = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(form.Control(control.name), static_cast<DWORD>(OBJID_CLIENT),
+                                                            IID_IAccessible, reinterpret_cast<void **>(&object)));
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(object->get_accName(self, &name), S_OK) << control.name;
+        EXPECT_EQ(std::wstring(name ? name : L""), control.accessibleName) << control.name;
+        SysFreeString(name);
+        object->Release();
+    }
 }
 
 TEST_F(WindowTest, TextBoxesTakeEnterButLeaveTabToTheDialogManager)
@@ -333,7 +598,8 @@ TEST(MessageBoxes, TheBoxShowsItsTextUpToTheFirstZeroWithoutAnIconUnderTheTitle)
     ModalMessageBox().Show(std::u16string(u"\uC55E\n\uC904\0\uB4A4", 5));
     const SeenBox box = seen.get();
     EXPECT_EQ(box.caption, OwnTitle);
-    EXPECT_EQ(box.text, L"\uC55E\n\uC904");
+    // Its text control holds the lines with CR LF, as every EDIT does.
+    EXPECT_EQ(box.text, L"\uC55E\r\n\uC904");
     EXPECT_FALSE(box.icon);
     EXPECT_EQ(box.buttons, 1);
 }
@@ -354,6 +620,49 @@ TEST(MessageBoxes, TheStandardExceptionDisplayHasTheErrorIconAndAFullStop)
         EXPECT_TRUE(box.icon) << c.message;
         EXPECT_EQ(box.buttons, 1);
     }
+}
+
+TEST(MessageBoxes, ABoxMovedToAMonitorOfAnotherDpiScalesItsButtonAndFont)
+{
+    struct Sizes {
+        SIZE before{}, after{};
+        int fontBefore = 0, fontAfter = 0;
+    };
+    const auto okSize = [](HWND box) {
+        RECT r;
+        GetWindowRect(GetDlgItem(box, IDOK), &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    auto seen = std::async(std::launch::async, [&] {
+        Sizes sizes;
+        confirmBox([&] {
+            HWND box = nullptr;
+            for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == GetCurrentProcessId())
+                    box = w;
+            }
+            if (!box)
+                return false;
+            const UINT dpi = DisplayScale::Of(box);
+            sizes.before = okSize(box);
+            sizes.fontBefore = fontHeight(GetDlgItem(box, MessageDialog::TextId));
+            RECT suggested;
+            GetWindowRect(box, &suggested);
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi * 3 / 2, dpi * 3 / 2), reinterpret_cast<LPARAM>(&suggested));
+            sizes.after = okSize(box);
+            sizes.fontAfter = fontHeight(GetDlgItem(box, MessageDialog::TextId));
+            return true;
+        });
+        return sizes;
+    });
+    ModalMessageBox().Show(u"\uD06C\uAE30");
+    const Sizes sizes = seen.get();
+    EXPECT_NEAR(sizes.after.cx, sizes.before.cx * 1.5, 1);
+    EXPECT_NEAR(sizes.after.cy, sizes.before.cy * 1.5, 1);
+    EXPECT_NEAR(sizes.fontAfter, sizes.fontBefore * 1.5, 1);
+    EXPECT_NE(sizes.fontBefore, 0);
 }
 
 TEST(MessageBoxes, HandOffsRunWhileABoxIsOpen)

@@ -8,22 +8,29 @@ boxes is not drawn as boxes), starts the program, and drives it from outside
 with FormDriver.exe (window messages, as a user's tools would) and with
 datagrams from plain Python sockets on the loopback address:
 
+- the program file: icon, version and manifest; the common controls it loads;
 - the window: caption, outer size and centring, frame, icon, every control's
   class, place, text and tab order as Unit1.ui gives them, the focus on
-  Memo1, Tab walking the tab order without typing into the text boxes,
-  Enter a line break in a text box, resizing moving nothing;
-- "송신": the message box (title, text, no icon, one OK) with the
-  self-exchange's own answer, and the received text in Memo2;
+  Memo1, Tab walking the tab order without typing into the text boxes or
+  selecting their text, Ctrl+A selecting all, Enter a line break in a text
+  box, resizing moving nothing;
+- "송신": the message box (title, text, no icon, one OK, room for its title)
+  with the self-exchange's own answer, and the received text in Memo2; an
+  8,000-character reply: Enter on "송신", the box the form's, within the work
+  area with OK in view and the text scrolling, answering datagrams while
+  open, closed by Enter and by Esc, the focus back on "송신";
 - the server: answers from port 9999 with Memo3's CP949 bytes, short
-  datagrams ignored, text up to the first zero byte, an edited Memo3
-  answered next, a bare LF shown as a line break;
+  datagrams ignored, text up to the first zero byte, an edited or typed
+  Memo3 answered next, a bare LF shown as a line break, every datagram of a
+  paced stream answered and Memo2 ending on the last;
 - a second copy: "서버 실행 오류" before its window, then its window, whose
   send still works;
 - closing: each process ends with exit code 0, the first one while datagrams
   pour in.
+With --dpi: the window and a box at 96 and at that DPI, everything scaled.
 
 usage: udptester_win32_e2e.py --app udptester.exe --driver formdriver.exe
-       --form Unit1.ui [--artifacts DIR] [--screenshot PNG]
+       --form Unit1.ui [--artifacts DIR] [--screenshot PNG] [--dpi DPI]
    or: udptester_win32_e2e.py --tests toolkit_win32_test.exe [--artifacts DIR]
        (a test program that makes windows, run on the same desktop; Wine
        makes no top-level window without one)
@@ -36,6 +43,7 @@ program; every wait is a bounded poll on a condition.
 import argparse
 import json
 import os
+import re
 import select
 import socket
 import struct
@@ -51,6 +59,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "win32"))
 from FormLayoutFromUi import read_form  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from desktop import STEP_LIMIT, Failure, PrivateDesktop, check, log, wait_for  # noqa: E402
+from paced_stream import PacedStream  # noqa: E402
 from udptester_e2e import Flood  # noqa: E402
 
 SERVER_PORT = 9999
@@ -70,10 +79,16 @@ SS_SUNKEN = 0x1000
 CLASSES = {"QLabel": "Static", "QLineEdit": "Edit", "QPlainTextEdit": "Edit", "QPushButton": "Button",
            "QFrame": "Static"}
 
+# The systems the program says it was made for, Windows 7 to 11 (10 and 11 share one).
+SUPPORTED_OS = {"7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "10": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+
 STARTUP_LIMIT = 60.0
 TESTS_LIMIT = 120.0  # the whole in-process test program
 EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
+LONG_REPLY = 8000  # characters: the box would be many screens tall
+PACED_RATE, PACED_COUNT = 1000, 3000  # a stream the window lost a few percent of while it painted each one
 
 
 def wine_loader(exe):
@@ -146,6 +161,21 @@ class Session(PrivateDesktop):
         self.run([loader, "regedit", "/S", reg])
         log(f"Wine prefix ready in {time.monotonic() - started:.1f} s")
 
+    def set_dpi(self, dpi):
+        """The DPI of the programs started from now on (Windows' LogPixels)."""
+        reg = os.path.join(self.tmp, f"dpi{dpi}.reg")
+        with open(reg, "w", encoding="utf-16") as f:
+            f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                    f'"LogPixels"=dword:{dpi:08x}\r\n')
+        self.run([self.loader, "regedit", "/S", reg])
+
+    def x_size(self, title):
+        """The size of the X window of that title: what the screen shows, whatever Windows reports."""
+        out = self.x(["xwininfo", "-name", title])
+        sizes = {k.strip(): int(v) for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)
+                 if k.strip() in ("Width", "Height")}
+        return sizes["Width"], sizes["Height"]
+
     def wine(self, name, exe, **kwargs):
         return self.start(name, [self.loader, exe], **kwargs)
 
@@ -202,6 +232,11 @@ def exchange(s, payload, limit=STEP_LIMIT):
     if not select.select([s], [], [], limit)[0]:
         return None
     return s.recvfrom(65536)
+
+
+def as_shown(text):
+    """A box's text as its text control holds it: every line break CR LF."""
+    return re.sub(r"\r\n|\r|\n", "\r\n", text)
 
 
 def complete_box(boxes):
@@ -273,8 +308,38 @@ def check_icon(session):
     log(f"icon: MAINICON in the title bar, sizes {sizes}")
 
 
+def check_manifest(text):
+    """The application manifest: run as the user, per-monitor DPI aware (v2, falling back to per monitor and
+    to the system's DPI), Windows 7 to 11, common controls 6."""
+    check(text, "the program file has no manifest")
+    import xml.etree.ElementTree as ElementTree
+    root = ElementTree.fromstring(text)
+
+    def find(namespace, tag):
+        return root.findall(f".//{{{namespace}}}{tag}")
+
+    check(root.find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity").get("version") == f"{VERSION}.0.0",
+          "the manifest's version is not the program's")
+    levels = [e.get("level") for e in find("urn:schemas-microsoft-com:asm.v3", "requestedExecutionLevel")]
+    check(levels == ["asInvoker"], f"execution level {levels}")
+    aware = [e.text for e in find("http://schemas.microsoft.com/SMI/2005/WindowsSettings", "dpiAware")]
+    check(aware == ["true/pm"], f"dpiAware {aware}")
+    awareness = [e.text for e in find("http://schemas.microsoft.com/SMI/2016/WindowsSettings", "dpiAwareness")]
+    check(awareness == ["PerMonitorV2, PerMonitor"], f"dpiAwareness {awareness}")
+    systems = {e.get("Id") for e in find("urn:schemas-microsoft-com:compatibility.v1", "supportedOS")}
+    check(systems == set(SUPPORTED_OS.values()), f"supported systems {systems}")
+    controls = [e.attrib for e in find("urn:schemas-microsoft-com:asm.v1", "assemblyIdentity")
+                if e.get("name") == "Microsoft.Windows.Common-Controls"]
+    check(len(controls) == 1 and controls[0].get("version") == "6.0.0.0"
+          and controls[0].get("publicKeyToken") == "6595b64144ccf1df", f"common controls {controls}")
+
+
 def check_window(program, layout, outer, screen):
     form = program.form
+    # The manifest's common controls: the system's side-by-side copy, not the old one of the system folder.
+    controls = [m for m in program.driver.ask("modules", program.pid) if m.lower().endswith("\\comctl32.dll")]
+    check(len(controls) == 1 and "common-controls" in controls[0].lower() and "_6.0." in controls[0],
+          f"common controls in use: {controls}")
     check(tuple(form["outer"][2:]) == outer, f"outer size {form['outer'][2:]}, the form's is {outer}")
     for axis in (0, 1):
         centred = (screen[axis] - outer[axis]) // 2
@@ -320,6 +385,36 @@ def check_focus_and_tabs(program, layout):
     log(f"Enter in Memo1 is a line break ({before!r} became {typed!r})")
 
 
+def check_editing(program, layout):
+    """Tabbing into a text box keeps its caret (the next key must not replace the whole text), and Ctrl+A
+    selects all in every edit and text box."""
+    driver, hwnd = program.driver, program.form["hwnd"]
+    order = sorted((c for c in layout if c["tab"] >= 0), key=lambda c: c["tab"])
+    wait_for("the focus on Memo1", lambda: driver.ask("focus", hwnd) == order[0]["id"])
+    for here, there in zip(order, order[1:] + order[:1]):
+        driver.ask("tab", program.controls[here["id"]]["hwnd"])
+        wait_for(f"Tab from {here['name']} to {there['name']}", lambda: driver.ask("focus", hwnd) == there["id"])
+        if there["class"] != "Edit":
+            continue
+        control = program.controls[there["id"]]["hwnd"]
+        text = driver.ask("text", control)
+        if there["ui_class"] == "QPlainTextEdit":
+            start, end = driver.ask("selection", control)
+            check(start == end, f"Tab into {there['name']} selected {start}..{end} of {text!r}")
+            driver.ask("type", control, "x".encode("utf-16-le").hex())
+            typed = wait_for(f"x typed into {there['name']}",
+                             lambda: (lambda t: t if t != text else None)(driver.ask("text", control)))
+            check(typed == text[:start] + "x" + text[start:], f"typing x after Tab made {text!r} {typed!r}")
+            check(driver.settext(control, text), "WM_SETTEXT failed")
+        check(driver.ask("select", control, 0, 0) and driver.ask("selection", control) == [0, 0],
+              f"cannot put the caret at the start of {there['name']}")
+        check(driver.ask("ctrl", control, "a"), "SendInput refused Ctrl+A")
+        wait_for(f"Ctrl+A to select all of {there['name']}",
+                 lambda: driver.ask("selection", control) == [0, len(text)])
+        check(driver.ask("text", control) == text, f"Ctrl+A changed the text of {there['name']}")
+    log("editing: Tab into a text box keeps its text and caret, Ctrl+A selects all in every box")
+
+
 def check_resize(program, layout, outer):
     driver, hwnd = program.driver, program.form["hwnd"]
     for size in ((400, 600), (180, 200), outer):
@@ -331,20 +426,84 @@ def check_resize(program, layout, outer):
     log("resizing moves and resizes no control")
 
 
+def check_title_room(box):
+    check(box["rect"][2] >= box["titleNeeds"],
+          f"the box is {box['rect'][2]} wide, its title bar needs {box['titleNeeds']}")
+
+
 def check_send(program, layout, expected_text, picture=None):
     program.driver.ask("click", program.control(layout, "Button1")["hwnd"])
     box = program.box(program.pid)
     if picture:
         picture(box["rect"])
     check(box["caption"] == BOX_TITLE, f"box caption {box['caption']!r}")
-    check(box["text"] == expected_text, f"box text {box['text']!r}, expected {expected_text!r}")
+    check(box["text"] == as_shown(expected_text), f"box text {box['text']!r}, expected {expected_text!r}")
     check(not box["icon"], "the box shows an icon")
+    check_title_room(box)
     check(len(box["buttons"]) == 1 and box["buttons"][0]["id"] == IDOK, f"buttons {box['buttons']}")
     left, top, width, height = box["rect"]
     for axis, (start, size) in enumerate(((left, width), (top, height))):
         check(abs(start + size // 2 - SCREEN[axis] // 2) <= 2, f"the box is not centred on the screen: {box['rect']}")
     program.confirm(box)
     return box
+
+
+def focus_on(program, layout, name):
+    """Tabs from wherever the focus is to the named control."""
+    driver, hwnd = program.driver, program.form["hwnd"]
+    wanted = program.control(layout, name)["id"]
+    by_id = {c["id"]: c for c in program.controls.values()}
+    for _ in range(len(layout)):
+        focus = driver.ask("focus", hwnd)
+        if focus == wanted:
+            return
+        driver.ask("tab", by_id[focus]["hwnd"])
+        wait_for("the focus to move", lambda: driver.ask("focus", hwnd) != focus)
+    check(driver.ask("focus", hwnd) == wanted, f"Tab never reached {name}")
+
+
+def inside(inner, outer):
+    return (inner[0] >= outer[0] and inner[1] >= outer[1] and inner[0] + inner[2] <= outer[0] + outer[2]
+            and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+def check_long_reply(program, layout):
+    """A reply far taller than the screen: the box is the form's, fits the work area with OK in view and its
+    text scrolling, keeps answering datagrams, closes on Enter and on Esc, and the focus comes back to
+    "송신", which Enter pressed."""
+    driver, form = program.driver, program.form["hwnd"]
+    memo3 = program.control(layout, "Memo3")["hwnd"]
+    original = driver.ask("text", memo3)
+    reply = "".join(f"{i:05d} " for i in range(LONG_REPLY // 6 + 1))[:LONG_REPLY]
+    check(driver.settext(memo3, reply), "WM_SETTEXT failed")
+    area = driver.ask("workarea")
+    button1 = program.control(layout, "Button1")
+    focus_on(program, layout, "Button1")
+    s = udp_client()
+    try:
+        for key in ("enter", "escape"):
+            driver.ask("enter", button1["hwnd"])
+            box = program.box(program.pid)
+            check(box["owner"] == form, f"the box belongs to {box['owner']}, not to the form {form}")
+            check(inside(box["rect"], area), f"the box {box['rect']} outgrows the work area {area}")
+            ok = box["buttons"][0]
+            check(inside(ok["rect"], box["rect"]) and inside(ok["rect"], area), f"OK at {ok['rect']} out of view")
+            check(box["textStyle"] & WS_VSCROLL, "the box's text does not scroll")
+            check(box["text"] == as_shown(f"송신을 성공했습니다\n응답 내용 : {reply}"), "the box shows another text")
+            # The form raised cannot cover its box.
+            check(driver.ask("raise", form), "cannot raise the form")
+            order = driver.ask("zorder")
+            check(order.index(box["hwnd"]) < order.index(form), "the form covers its box")
+            got = exchange(s, b"while the box is open")
+            check(got and got[0] == reply.encode("ascii"), "no answer while the box is open")
+            driver.ask(key, ok["hwnd"])
+            wait_for(f"{key} to close the box", lambda: not driver.boxes(program.pid))
+            wait_for("the focus back on 송신", lambda: driver.ask("focus", form) == button1["id"])
+    finally:
+        s.close()
+    check(driver.settext(memo3, original), "WM_SETTEXT failed")
+    log(f"a {LONG_REPLY}-character reply: the form's box {box['rect'][2]}x{box['rect'][3]} within the work area "
+        f"{area[2]}x{area[3]}, text scrolling, OK in view, Enter and Esc close it, the focus back on 송신")
 
 
 def check_server(program, layout):
@@ -365,12 +524,81 @@ def check_server(program, layout):
         check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "새 응답"), "WM_SETTEXT failed")
         got = exchange(s, b"abc")
         check(got and got[0] == "새 응답".encode("cp949"), f"edited Memo3 not answered: {got}")
+        # Typed, as a user edits it: the next answer has it too.
+        memo3 = program.control(layout, "Memo3")["hwnd"]
+        check(program.driver.ask("select", memo3, 0, 0), "EM_SETSEL failed")
+        check(program.driver.ask("type", memo3, "더 ".encode("utf-16-le").hex()), "typing refused")
+        wait_for("the typed text in Memo3", lambda: program.text(layout, "Memo3") == "더 새 응답")
+        got = exchange(s, b"abc")
+        check(got and got[0] == "더 새 응답".encode("cp949"), f"typed Memo3 not answered: {got}")
         check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "응답 내용\r\n"), "WM_SETTEXT failed")
         check(exchange(s, b"abc")[0] == ANSWER, "Memo3 restored not answered")
     finally:
         s.close()
     log("server: answers from 9999 with c0c0b4e420b3bbbfeb0d0a, short datagrams ignored, "
         "text up to the zero byte, bare LF a line break, edited Memo3 answered next")
+
+
+def check_paced_stream(program, layout):
+    """Every datagram of a paced stream is answered, and Memo2 ends on the last one."""
+    stream = PacedStream(SERVER_PORT, PACED_RATE, PACED_COUNT).run()
+    check(stream.answers == stream.sent, f"{stream.answers} of {stream.sent} datagrams answered")
+    last = stream.last_payload.decode("ascii")
+    wait_for("Memo2 to show the last datagram", lambda: program.text(layout, "Memo2") == last)
+    log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late), every one answered, "
+        "Memo2 shows the last")
+
+
+def measure_at(session, driver, app, layout, dpi):
+    """The window and a message box of a fresh copy started at `dpi`."""
+    session.set_dpi(dpi)
+    program = Program(session, driver, app, f"at-{dpi}-dpi")
+    program.wait_form()
+    form = program.form
+    seen = {
+        "client": tuple(form["client"][2:]),
+        "x_window": session.x_size("Form1"),
+        "controls": {c["name"]: program.control(layout, c["name"])["rect"] for c in layout},
+    }
+    memo1 = program.control(layout, "Memo1")["hwnd"]
+    check(driver.settext(memo1, "가\r\n나"), "WM_SETTEXT failed")
+    seen["line"] = driver.ask("lineheight", memo1)
+    check(seen["line"] > 0, f"no second line in Memo1: {seen['line']}")
+    program.driver.ask("click", program.control(layout, "Button1")["hwnd"])
+    box = program.box(program.pid)
+    seen["ok"] = tuple(box["buttons"][0]["rect"][2:])
+    program.confirm(box)
+    program.close()
+    log(f"at {dpi} DPI: client {seen['client']}, X window {seen['x_window']}, {seen['line']}-pixel lines, "
+        f"OK {seen['ok']}")
+    return seen
+
+
+def run_scaled(args, dpi):
+    """The window at another DPI: the client area, every control's place and size, the font's line and the box's
+    button are the form's at 96 DPI scaled, within a pixel of rounding; on the screen too (the X window)."""
+    form = read_form(args.form)
+    layout = form_layout(form)
+    factor = dpi / 96
+    with Session(args.artifacts) as session:
+        session.boot_wine(wine_loader(args.app))
+        driver = Driver(session, args.driver)
+        designed = measure_at(session, driver, args.app, layout, 96)
+        scaled = measure_at(session, driver, args.app, layout, dpi)
+
+        def near(got, base, what):
+            check(all(abs(g - b * factor) <= 1 for g, b in zip(got, base)),
+                  f"{what}: {tuple(got)} at {dpi} DPI, {tuple(base)} at 96")
+
+        check(designed["controls"] == {c["name"]: c["rect"] for c in layout}, "at 96 DPI the form is not as designed")
+        near(scaled["client"], designed["client"], "client area")
+        check(scaled["x_window"] == scaled["client"], f"the screen shows {scaled['x_window']}, not the client area")
+        for c in layout:
+            near(scaled["controls"][c["name"]], c["rect"], c["name"])
+        near([scaled["line"]], [designed["line"]], "the font's line height")
+        near(scaled["ok"], designed["ok"], "the box's OK button")
+        driver.close()
+    log(f"passed: at {dpi} DPI everything is {factor:g} times the form's")
 
 
 def run_tests(args):
@@ -397,9 +625,12 @@ def main():
     parser.add_argument("--tests")
     parser.add_argument("--artifacts")
     parser.add_argument("--screenshot", help="keep a picture of the window here")
+    parser.add_argument("--dpi", type=int, help="check the window at this DPI against 96 DPI instead")
     args = parser.parse_args()
     if args.tests:
         return run_tests(args)
+    if args.dpi:
+        return run_scaled(args, args.dpi)
     check(args.app and args.driver and args.form, "--app, --driver and --form are needed")
     form = read_form(args.form)
     layout = form_layout(form)
@@ -412,8 +643,10 @@ def main():
         driver = Driver(session, args.driver)
         screen = driver.ask("screen")
         held = driver.ask("resources", windows_path(args.app).encode("utf-16-le").hex())
+        manifest = held.pop("manifest")
         check(held == {"mainicon": True, "version": f"{VERSION}.0.0"}, f"program file resources {held}")
-        log(f"program file: MAINICON and version {held['version']}")
+        check_manifest(manifest)
+        log(f"program file: MAINICON, version {held['version']} and the manifest")
         first = Program(session, driver, args.app, "first")
         first.wait_form()
         check(not driver.boxes(), "a message box at start-up with the port free")
@@ -423,6 +656,7 @@ def main():
             time.sleep(0.5)  # for the picture only, which nothing is checked on
             session.screenshot(args.screenshot, first.form["outer"])
         check_focus_and_tabs(first, layout)
+        check_editing(first, layout)
         check_resize(first, layout, outer)
         started = time.monotonic()
         box_picture = None
@@ -432,11 +666,14 @@ def main():
         log(f"send: the self-exchange's own answer in the box ({1000 * (time.monotonic() - started):.0f} ms)")
         check(first.text(layout, "Memo2") == "송신 내용\r\n", "Memo2 does not show the sent text")
         check_server(first, layout)
+        check_paced_stream(first, layout)
+        check_long_reply(first, layout)
 
         second = Program(session, driver, args.app, "second", known_pids={first.pid})
         box = wait_for("the second copy's box",
                        lambda: complete_box([b for b in driver.boxes() if b["pid"] != first.pid]), STARTUP_LIMIT)
         check(box["text"] == SERVER_ERROR and box["caption"] == BOX_TITLE, f"second copy's box {box}")
+        check_title_room(box)
         check(not driver.forms(box["pid"]), "the second copy's window opened before its box was confirmed")
         second.confirm(box)
         second.wait_form()

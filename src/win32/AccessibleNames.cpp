@@ -1,0 +1,46 @@
+#include "AccessibleNames.h"
+
+// The service's and the property's GUIDs are defined here, once: libuuid
+// and liboleacc both define some of the same ones.
+#include <initguid.h>
+#include <oleacc.h>
+
+AccessibleNames::AccessibleNames(IAccPropServices *service)
+{
+    // S_FALSE: the thread was in the apartment already; it still needs leaving once.
+    apartment_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    if (service) {
+        service->AddRef();
+        service_ = service;
+        return;
+    }
+    void *made = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &made)))
+        service_ = static_cast<IAccPropServices *>(made);
+}
+
+AccessibleNames::~AccessibleNames()
+{
+    Clear();
+    if (service_)
+        service_->Release();
+    if (apartment_)
+        CoUninitialize();
+}
+
+void AccessibleNames::Name(HWND control, const wchar_t *name)
+{
+    if (!service_ || !name || !*name)
+        return;
+    if (SUCCEEDED(service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                           name)))
+        named_.push_back(control);
+}
+
+void AccessibleNames::Clear()
+{
+    const MSAAPROPID name = PROPID_ACC_NAME;
+    for (HWND control : named_)
+        service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+    named_.clear();
+}

@@ -1,0 +1,266 @@
+#include "MessageDialog.h"
+
+#include "DisplayScale.h"
+#include "WideText.h"
+
+#include "../core/form/LineBreaks.h"
+#include "../core/form/MessageBoxLayout.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+// Lengths of the box at 96 DPI, as a stock message box has them.
+constexpr int Margin = 11;
+constexpr int ButtonWidth = 75, ButtonHeight = 23, ButtonPadding = 10;
+constexpr UINT_PTR TextSubclass = 1;
+constexpr int ErrorIcon = 32513;  // IDI_ERROR, the system's own picture
+
+// A dialog template with no controls: the box makes its own once it knows
+// its DPI and its text.
+struct alignas(DWORD) Template {
+    DLGTEMPLATE dialog;
+    WORD menu = 0, windowClass = 0, title = 0;
+};
+
+// The text of the system's OK button in the user's language.
+std::wstring okText()
+{
+    using Fn = LPCWSTR(WINAPI *)(UINT);
+    auto get = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32"),
+                                                                                  "MB_GetString")));
+    LPCWSTR text = get ? get(IDOK - 1) : nullptr;
+    return text && *text ? text : L"OK";
+}
+
+// The text is read-only, so Tab, Enter and Esc stay with the dialog
+// manager (move on, OK, close) even while it has the focus.
+LRESULT CALLBACK textProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE))
+        result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, textProc, TextSubclass);
+    return result;
+}
+
+int textWidth(HDC dc, const wchar_t *text, int length)
+{
+    return length > 0 ? LOWORD(GetTabbedTextExtentW(dc, text, length, 0, nullptr)) : 0;
+}
+
+struct TextSize {
+    int width, lines;
+};
+
+// The text as a multi-line EDIT control breaks it (DT_EDITCONTROL) at
+// `wrap` pixels: the width the control needs and its number of lines.
+TextSize measureText(HDC dc, const std::wstring &text, int wrap, int lineHeight, int blankWidth)
+{
+    RECT measured{0, 0, wrap, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+    // The EDIT keeps the blank a line broke at, and wants room for it; and a
+    // text that ends in a line break has an empty last line in the EDIT,
+    // which DrawText does not count.
+    const bool endsInBreak = !text.empty() && text.back() == L'\n';
+    return {std::clamp(static_cast<int>(measured.right), 1, wrap) + blankWidth,
+            std::max(1, static_cast<int>(measured.bottom) / std::max(1, lineHeight)) + (endsInBreak ? 1 : 0)};
+}
+
+HWND child(HWND parent, const wchar_t *cls, const wchar_t *text, DWORD style, int id)
+{
+    return CreateWindowExW(0, cls, text, WS_CHILD | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+// A read-only multi-line EDIT with the text, wrapped at its width.
+HWND textControl(HWND dialog, const std::wstring &text, HFONT font, int width, int height, DWORD style)
+{
+    HWND edit = child(dialog, L"EDIT", L"", style | ES_MULTILINE | ES_READONLY, MessageDialog::TextId);
+    SetWindowPos(edit, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // No margins: the text's own width is what the box makes room for.
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextW(edit, text.c_str());
+    return edit;
+}
+
+} // namespace
+
+void MessageDialog::Show(HWND owner, std::u16string_view caption, std::u16string_view text, Icon icon)
+{
+    MessageDialog box(owner, caption, text, icon);
+    Template dialogTemplate{};
+    // No icon in the title bar, not sizeable, brought to the front even
+    // when nothing of the program's has the focus yet.
+    dialogTemplate.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND;
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.dialog, owner, DialogProc,
+                            reinterpret_cast<LPARAM>(&box));
+}
+
+MessageDialog::MessageDialog(HWND owner, std::u16string_view caption, std::u16string_view text, Icon icon)
+    : owner_(owner), caption_(ToWide(caption)),
+      // An EDIT control breaks lines at CR LF only.
+      text_(ToWide(NormalizeLineBreaks(MessageBoxLayout::Shown(text)))), icon_(icon)
+{
+}
+
+MessageDialog::~MessageDialog()
+{
+    if (font_)
+        DeleteObject(font_);
+}
+
+INT_PTR CALLBACK MessageDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *self = reinterpret_cast<MessageDialog *>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        self = reinterpret_cast<MessageDialog *>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        self->dialog_ = dialog;
+        self->build();
+        SetFocus(self->ok_);
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        // OK, Enter and Esc (IDCANCEL, also the close box and Alt+F4).
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        break;
+    case WM_DPICHANGED:
+        if (self) {
+            self->fit(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+void MessageDialog::build()
+{
+    SetWindowTextW(dialog_, caption_.c_str());
+    if (icon_ == Icon::Error)
+        iconBox_ = child(dialog_, L"STATIC", nullptr, WS_VISIBLE | SS_ICON, -1);
+    ok_ = child(dialog_, L"BUTTON", okText().c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK);
+    fit(DisplayScale::Of(owner_ ? owner_ : dialog_), nullptr);
+}
+
+RECT MessageDialog::workArea(const RECT *suggested) const
+{
+    HMONITOR monitor = suggested ? MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST)
+                                 : MonitorFromWindow(owner_ ? owner_ : dialog_, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) {
+        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return area;
+    }
+    return info.rcWork;
+}
+
+void MessageDialog::fit(UINT dpi, const RECT *suggested)
+{
+    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
+    const NONCLIENTMETRICSW metrics = DisplayScale::NonClientMetrics(dpi);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+
+    // What the text, the title and the button need in this font.
+    HDC dc = GetDC(dialog_);
+    HGDIOBJ before = SelectObject(dc, captionFont);
+    const int captionWidth = textWidth(dc, caption_.c_str(), static_cast<int>(caption_.size()));
+    SelectObject(dc, font);
+    TEXTMETRICW text{};
+    GetTextMetricsW(dc, &text);
+    const int lineHeight = text.tmHeight;
+    const std::wstring ok = okText();
+    const int okWidth = textWidth(dc, ok.c_str(), static_cast<int>(ok.size()));
+
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE));
+    const RECT frame = DisplayScale::Frame(style, exStyle, dpi);
+    const RECT area = workArea(suggested);
+    const int iconSize = iconBox_ ? DisplayScale::Metric(SM_CXICON, dpi) : 0;
+    const int buttonWidth = std::max(px(ButtonWidth), okWidth + 2 * px(ButtonPadding));
+    const int buttonHeight = std::max(px(ButtonHeight), lineHeight + px(ButtonPadding));
+
+    MessageBoxLayout::Room room;
+    room.workArea = {area.left, area.top, area.right - area.left, area.bottom - area.top};
+    room.frame = {frame.left, frame.top, frame.right, frame.bottom};
+    room.contents = {px(Margin) + (iconSize ? iconSize + px(Margin) : 0), px(Margin), px(Margin), px(Margin)};
+    room.spacing = px(Margin);
+    room.buttonRowHeight = buttonHeight;
+    room.scrollBarWidth = DisplayScale::Metric(SM_CXVSCROLL, dpi);
+    room.blankWidth = textWidth(dc, L" ", 1);
+    // The title beside a small icon and three caption buttons (a window
+    // manager may show all three), with as much room again around them, and
+    // the OK button between the margins.
+    const int frameWidth = frame.left + frame.right;
+    room.minimumOuterWidth = std::max(frameWidth + DisplayScale::Metric(SM_CXSMICON, dpi) + captionWidth
+                                          + 6 * metrics.iCaptionWidth,
+                                      frameWidth + 2 * px(Margin) + buttonWidth);
+
+    const int wrap = MessageBoxLayout::WrapWidth(room);
+    const TextSize measured = measureText(dc, text_, wrap, lineHeight, room.blankWidth);
+    SelectObject(dc, before);
+    ReleaseDC(dialog_, dc);
+    DeleteObject(captionFont);
+
+    const bool hadFocus = textBox_ && GetFocus() == textBox_;
+    MessageBoxLayout::View view;
+    // Made at its final size before it takes the text, so that it wraps the
+    // text once. Should it break a line where the measure did not, it is
+    // made again for the lines it has, at the width the text was wrapped at.
+    for (int attempt = 0, width = measured.width, count = measured.lines; attempt < 2; ++attempt) {
+        view = MessageBoxLayout::TextView(room, width, std::max(count * lineHeight, iconSize));
+        if (textBox_)
+            DestroyWindow(textBox_);
+        textBox_ = textControl(dialog_, text_, font, view.width, view.scrolls ? view.height : count * lineHeight,
+                               WS_VISIBLE | WS_TABSTOP | (view.scrolls ? WS_VSCROLL : 0));
+        const int made = static_cast<int>(SendMessageW(textBox_, EM_GETLINECOUNT, 0, 0));
+        if (view.scrolls || made <= count)
+            break;
+        width = wrap + room.blankWidth;
+        count = made;
+    }
+    SetWindowSubclass(textBox_, textProc, TextSubclass, 0);
+    // Before OK in the tab order.
+    SetWindowPos(textBox_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
+
+    const int clientWidth = room.contents.left + view.width + room.contents.right;
+    const int clientHeight = room.contents.top + view.height + room.spacing + buttonHeight + room.contents.bottom;
+    RECT placed;
+    GetWindowRect(textBox_, &placed);
+    const int textTop = room.contents.top + (view.height - (placed.bottom - placed.top)) / 2;
+    SetWindowPos(textBox_, nullptr, room.contents.left, textTop, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    if (iconBox_) {
+        SendMessageW(iconBox_, STM_SETICON,
+                     reinterpret_cast<WPARAM>(LoadImageW(nullptr, MAKEINTRESOURCEW(ErrorIcon), IMAGE_ICON, iconSize,
+                                                         iconSize, LR_SHARED)),
+                     0);
+        SetWindowPos(iconBox_, nullptr, px(Margin), px(Margin), iconSize, iconSize, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetWindowPos(ok_, nullptr, clientWidth - px(Margin) - buttonWidth, clientHeight - px(Margin) - buttonHeight,
+                 buttonWidth, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    DisplayScale::SizeClient(dialog_, clientWidth, clientHeight, frame, [&room](int outerWidth, int outerHeight) {
+        int left = 0, top = 0;
+        MessageBoxLayout::Centre(room.workArea, outerWidth, outerHeight, left, top);
+        return POINT{left, top};
+    });
+    if (hadFocus)
+        SetFocus(textBox_);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "../core/exchange/TextBox.h"
+#include "../core/form/PacedText.h"
+
+#include <windows.h>
+
+// A text box paced to the screen's frame rate (PacedText) on an EDIT
+// control: replacements come in at most once per frame, the latest winning,
+// and what is read back is the latest at once. The control's text is read
+// again only after it changed, so a box read once per datagram (Memo3)
+// costs no copy of its whole text out of the control each time. The control
+// tells of its own changes by WM_SETTEXT, which this sees, and by EN_CHANGE
+// to its parent, which the parent passes on through TextChanged.
+class PacedEdit : public TextBox, private PacedText::Surface {
+public:
+    explicit PacedEdit(HWND edit);
+    ~PacedEdit() override;
+    PacedEdit(const PacedEdit &) = delete;
+    PacedEdit &operator=(const PacedEdit &) = delete;
+
+    std::u16string Text() const override { return paced_.Text(); }
+    // Lone CRs and LFs become CR LF; the same text again changes nothing.
+    // Throws when the control does not take a text that goes in at once.
+    void SetText(const std::u16string &text) override { paced_.SetText(text); }
+    bool HasPending() const { return paced_.HasPending(); }
+
+    // The control sent EN_CHANGE.
+    void TextChanged() { paced_.ShownChanged(); }
+
+    // The frame of the screen the control is on.
+    static std::chrono::milliseconds FrameOf(HWND edit);
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR self);
+
+    std::u16string Shown() const override;
+    void Show(const std::u16string &crlf) override;
+    void StartFrameTimer(std::chrono::milliseconds delay) override;
+
+    HWND edit_;
+    PacedText paced_;
+};

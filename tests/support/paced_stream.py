@@ -1,0 +1,75 @@
+"""A paced stream of datagrams to a loopback port: one every 1/rate seconds
+on a fixed schedule, whether or not the answers keep up (as a device that
+reports at a fixed rate would send them), each with a text of its own, while
+another thread counts the answers. Shared by the Windows end-to-end test and
+the benchmark."""
+
+import select
+import socket
+import threading
+import time
+
+QUIET = 1.0  # after the last datagram, how long the answers may pause before the count is final
+
+
+def payload(index):
+    return b"paced %08d\r\n" % index
+
+
+class PacedStream:
+    def __init__(self, port, rate, count):
+        self.port, self.rate, self.count = port, rate, count
+        self.sent = 0
+        self.answers = 0
+        self.late = 0  # datagrams sent more than a frame (16 ms) behind their schedule
+        self._sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self._sock.bind(("127.0.0.1", 0))
+        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
+        self._last_answer = time.monotonic()
+        self._sending = threading.Thread(target=self._send)
+        self._counting = threading.Thread(target=self._count)
+
+    @property
+    def last_payload(self):
+        return payload(self.count - 1)
+
+    def run(self):
+        """Sends the whole stream; returns once every answer came or none came for QUIET seconds."""
+        self._done = threading.Event()
+        self._counting.start()
+        self._sending.start()
+        self._sending.join()
+        self._done.set()
+        self._counting.join()
+        self._sock.close()
+        return self
+
+    def _send(self):
+        target = ("127.0.0.1", self.port)
+        start = time.monotonic()
+        for i in range(self.count):
+            due = start + i / self.rate
+            now = time.monotonic()
+            if due > now:
+                time.sleep(due - now)  # the schedule itself, not a wait for anything
+            elif now - due > 0.016:
+                self.late += 1
+            self._sock.sendto(payload(i), target)
+            self.sent += 1
+
+    def _count(self):
+        self._sock.setblocking(False)
+        while True:
+            finished = self._done.is_set()
+            if finished and (self.answers >= self.sent or time.monotonic() - self._last_answer > QUIET):
+                return
+            if select.select([self._sock], [], [], 0.05)[0]:
+                try:
+                    while True:
+                        self._sock.recv(65536)
+                        self.answers += 1
+                        self._last_answer = time.monotonic()
+                except (BlockingIOError, ConnectionRefusedError):
+                    pass
+            elif not finished:
+                self._last_answer = time.monotonic()
