@@ -14,7 +14,11 @@ constexpr UINT_PTR FrameTimer = 1;
 
 } // namespace
 
-PacedEdit::PacedEdit(HWND edit) : edit_(edit), paced_(*this, FrameOf(edit))
+PacedEdit::PacedEdit(HWND edit)
+    : edit_(edit),
+      paced_({[this] { return readControl(); }, [this](const std::u16string &crlf) { putIntoControl(crlf); },
+              [this](std::chrono::milliseconds delay) { startTimer(delay); }},
+             FrameOf(edit))
 {
     SetWindowSubclass(edit_, SubclassProc, PacedSubclass, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -37,20 +41,20 @@ std::chrono::milliseconds PacedEdit::FrameOf(HWND edit)
     return PacedText::FrameOf(hz > 1 ? hz : 0);
 }
 
-std::u16string PacedEdit::Shown() const
+std::u16string PacedEdit::readControl() const
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
     return FromWide(text);
 }
 
-void PacedEdit::Show(const std::u16string &crlf)
+void PacedEdit::putIntoControl(const std::u16string &crlf)
 {
     if (!SetWindowTextW(edit_, ToWide(crlf).c_str()))
         throw std::runtime_error("Text exceeds memo capacity");
 }
 
-void PacedEdit::StartFrameTimer(std::chrono::milliseconds delay)
+void PacedEdit::startTimer(std::chrono::milliseconds delay)
 {
     const auto ms = std::clamp<long long>(delay.count(), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     SetTimer(edit_, FrameTimer, static_cast<UINT>(ms), nullptr);

@@ -12,7 +12,7 @@
 // costs no copy of its whole text out of the control each time. The control
 // tells of its own changes by WM_SETTEXT, which this sees, and by EN_CHANGE
 // to its parent, which the parent passes on through TextChanged.
-class PacedEdit : public TextBox, private PacedText::Surface {
+class PacedEdit : public TextBox {
 public:
     explicit PacedEdit(HWND edit);
     ~PacedEdit() override;
@@ -35,9 +35,9 @@ private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR self);
 
-    std::u16string Shown() const override;
-    void Show(const std::u16string &crlf) override;
-    void StartFrameTimer(std::chrono::milliseconds delay) override;
+    std::u16string readControl() const;
+    void putIntoControl(const std::u16string &crlf);
+    void startTimer(std::chrono::milliseconds delay);
 
     HWND edit_;
     PacedText paced_;
