@@ -1,5 +1,5 @@
-// What only Linux shows here: name lookups against a hosts file of the
-// test's own (in a private mount namespace), ICMP refusals reported
+// What only Linux shows here: name lookups against a hosts file and a name
+// server of the test's own (in private namespaces), ICMP refusals reported
 // through IP_RECVERR (Wine reports no refusal on UDP at all), and addresses
 // of this host beside loopback (in a private network namespace).
 #include "../support/CountingWindow.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -39,11 +40,86 @@ bool writeFile(const char *path, const std::string &text)
     return !file.fail();
 }
 
-// Resolves `names` through the system in a child process whose /etc holds
-// only `hosts` and a name service of files alone (no DNS, no localhost
-// entry). Nothing when no private mount namespace can be made here.
-std::optional<std::vector<std::string>> resolveWithOwnHostsFile(const std::string &hosts,
-                                                                const std::vector<std::string> &names)
+// A name server on 127.0.0.1 port 53 that knows no name: it answers every
+// question "no such name" at once, and keeps the names it was asked.
+class SilentNameServer {
+public:
+    SilentNameServer() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(53);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0)
+            thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentNameServer()
+    {
+        Stop();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SilentNameServer(const SilentNameServer &) = delete;
+    SilentNameServer &operator=(const SilentNameServer &) = delete;
+
+    bool Listening() const { return thread_.joinable(); }
+    // Ends the server; the names it was asked, in order.
+    const std::vector<std::string> &Stop()
+    {
+        if (thread_.joinable()) {
+            ::shutdown(fd_, SHUT_RDWR);  // wakes the receive, which then returns 0
+            thread_.join();
+        }
+        return asked_;
+    }
+
+private:
+    void serve()
+    {
+        unsigned char message[512];
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t got = ::recvfrom(fd_, message, sizeof message, 0, reinterpret_cast<sockaddr *>(&from), &length);
+            if (got <= 0)
+                return;
+            // A 12-byte header, then the question: its name as labels, its type and class.
+            const auto size = static_cast<std::size_t>(got);
+            std::string name;
+            std::size_t i = 12;
+            while (i < size && message[i] != 0 && i + 1 + message[i] <= size) {
+                if (!name.empty())
+                    name += '.';
+                name.append(reinterpret_cast<const char *>(message) + i + 1, message[i]);
+                i += 1 + message[i];
+            }
+            const std::size_t end = i + 1 + 4;
+            if (i >= size || message[i] != 0 || end > size)
+                continue;
+            asked_.push_back(name);
+            message[2] = 0x80 | (message[2] & 0x79);  // an answer, to the same kind of query and wish to recurse
+            message[3] = 0x80 | 3;                     // recursion offered; no such name
+            std::fill(message + 6, message + 12, 0);   // the question alone, no records
+            ::sendto(fd_, message, end, 0, reinterpret_cast<sockaddr *>(&from), length);
+        }
+    }
+
+    int fd_;
+    std::vector<std::string> asked_;
+    std::thread thread_;
+};
+
+struct Resolution {
+    std::vector<std::string> results;  // an address, or "not found", per name
+    std::vector<std::string> asked;    // the names that reached the name server
+};
+
+// Resolves `names` through the system in a child process with a network of
+// its own, whose /etc holds only `hosts`, a name service of that file and
+// then DNS, and a name server that knows nothing (no localhost entry
+// either). Nothing when no private mount and network namespaces can be made
+// here.
+std::optional<Resolution> resolveWithOwnHostsFile(const std::string &hosts, const std::vector<std::string> &names)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -54,21 +130,30 @@ std::optional<std::vector<std::string>> resolveWithOwnHostsFile(const std::strin
         std::string report;
         const uid_t uid = ::getuid();
         const gid_t gid = ::getgid();
-        bool own = ::unshare(CLONE_NEWNS) == 0
-                   || (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeFile("/proc/self/setgroups", "deny")
+        constexpr int Namespaces = CLONE_NEWNS | CLONE_NEWNET;
+        bool own = ::unshare(Namespaces) == 0
+                   || (::unshare(CLONE_NEWUSER | Namespaces) == 0 && writeFile("/proc/self/setgroups", "deny")
                        && writeFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1")
                        && writeFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"));
-        own = own && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        own = own && private_network_detail::setUp({})
+              && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
               && ::mount("etc", "/etc", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") == 0
-              && writeFile("/etc/hosts", hosts) && writeFile("/etc/nsswitch.conf", "hosts: files\n")
-              && writeFile("/etc/host.conf", "multi on\n");
+              && writeFile("/etc/hosts", hosts) && writeFile("/etc/nsswitch.conf", "hosts: files dns\n")
+              && writeFile("/etc/host.conf", "multi on\n")
+              && writeFile("/etc/resolv.conf", "nameserver 127.0.0.1\noptions timeout:2 attempts:1\n");
         if (own) {
-            for (const auto &name : names) {
-                try {
-                    report += IdPeer{IdResolveHost(name), 0}.AddressText() + "\n";
-                } catch (const EIdHostNotFound &) {
-                    report += "not found\n";
+            SilentNameServer server;
+            if (server.Listening()) {
+                for (const auto &name : names) {
+                    try {
+                        report += IdPeer{IdResolveHost(name), 0}.AddressText() + "\n";
+                    } catch (const EIdHostNotFound &) {
+                        report += "not found\n";
+                    }
                 }
+                report += "--\n";
+                for (const auto &name : server.Stop())
+                    report += name + "\n";
             }
         }
         if (::write(out[1], report.data(), report.size()) != static_cast<ssize_t>(report.size()))
@@ -85,11 +170,16 @@ std::optional<std::vector<std::string>> resolveWithOwnHostsFile(const std::strin
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
         || report.empty())
         return std::nullopt;
-    std::vector<std::string> lines;
+    Resolution resolution;
+    std::vector<std::string> *into = &resolution.results;
     std::istringstream in(report);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "--")
+            into = &resolution.asked;
+        else
+            into->push_back(line);
+    }
+    return resolution;
 }
 
 } // namespace
@@ -104,10 +194,63 @@ TEST(Resolver, NamesTakeTheFirstIPv4AddressInTheHostsFilesOrder)
                                             {"order.test", "six.test", "LOCALHOST", "localhost", "missing.test",
                                              "listed.invalid", "listed.INVALID.", "invalid", "notinvalid"});
     if (!resolved)
-        GTEST_SKIP() << "no private mount namespace here";
+        GTEST_SKIP() << "no private mount and network namespaces here";
     // Names under "invalid." are refused before any lookup, whatever a hosts file says.
-    EXPECT_EQ(*resolved, (std::vector<std::string>{"192.168.7.7", "127.0.0.6", "127.0.0.1", "127.0.0.1", "not found",
-                                                   "not found", "not found", "not found", "127.0.0.7"}));
+    EXPECT_EQ(resolved->results, (std::vector<std::string>{"192.168.7.7", "127.0.0.6", "127.0.0.1", "127.0.0.1",
+                                                          "not found", "not found", "not found", "not found",
+                                                          "127.0.0.7"}));
+}
+
+// The hosts file matches names in any case but never with a trailing dot;
+// the name server hears every name the name service is asked for. Between
+// them they show a name that reached the name service.
+TEST(Resolver, NamesUnderInvalidAreRefusedInAnyCaseWithoutAskingTheNameService)
+{
+    struct Case {
+        const char *name;
+        const char *result;
+        bool refused;
+    } cases[] = {
+        {"listed.invalid", "not found", true}, {"LISTED.INVALID", "not found", true},
+        {"listed.Invalid", "not found", true}, {"Listed.inVALID", "not found", true},
+        {"invalid", "not found", true},        {"INVALID", "not found", true},
+        {"Invalid", "not found", true},        {"x.invalid.", "not found", true},
+        {"X.INVALID.", "not found", true},     {"x.Invalid.", "not found", true},
+        {"InValiD.", "not found", true},       {"a.b.INVALID", "not found", true},
+        // Not under it.
+        {"notinvalid", "127.0.0.8", false},    {"NOTINVALID", "127.0.0.8", false},
+        {"invalid.test", "127.0.0.9", false},  {"INVALID.TEST", "127.0.0.9", false},
+        {"missing.test", "not found", false},  {"x.invalidx.", "not found", false},
+    };
+    std::vector<std::string> names;
+    for (const auto &c : cases)
+        names.push_back(c.name);
+    auto resolved = resolveWithOwnHostsFile("127.0.0.7 listed.invalid invalid x.invalid a.b.invalid\n"
+                                            "127.0.0.8 notinvalid\n"
+                                            "127.0.0.9 invalid.test\n",
+                                            names);
+    if (!resolved)
+        GTEST_SKIP() << "no private mount and network namespaces here";
+    ASSERT_EQ(resolved->results.size(), std::size(cases));
+    // The name service passes a name on in the case it was given.
+    const std::vector<std::string> &asked = resolved->asked;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolved->results[i], c.result);
+        std::string name = c.name;
+        if (name.ends_with('.'))
+            name.pop_back();
+        // Asked as it stands, or with a search domain of the system's after it.
+        const bool reached = std::any_of(asked.begin(), asked.end(), [&](const std::string &a) {
+            return a == name || a.starts_with(name + ".");
+        });
+        if (c.refused) {
+            EXPECT_FALSE(reached) << "the name service was asked";
+        } else if (c.result == std::string("not found")) {
+            EXPECT_TRUE(reached) << "the name server heard no lookup of it";
+        }
+    }
 }
 
 TEST(Client, EachRefusalFailsExactlyOneLaterReceiveAndLaterWaitsStillWait)

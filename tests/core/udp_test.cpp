@@ -186,17 +186,92 @@ std::string fromAddressOf(const LoopbackPeer &peer)
     return seen ? IdPeer{seen->fromAddress, 0}.AddressText() : "nothing arrived";
 }
 
-// The system's readiness wait, made to fail for as long as `waitFails` holds.
-std::atomic<bool> waitFails = false;
-std::atomic<int> waitCalls = 0;
-int failingWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
+// The system's readiness wait as a listener's test sees it: every wait
+// counted, made to fail for as long as `fails` holds, and the listener's
+// passes over what it received told apart. A wait that begins after one that
+// showed the first socket readable begins after the pass over that socket.
+struct WatchedWaits {
+    std::atomic<bool> fails = false;
+    std::atomic<std::size_t> calls = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool sawReadable = false;
+    std::size_t passes = 0;
+
+    // Called with no listener running.
+    void Reset()
+    {
+        fails = false;
+        calls = 0;
+        std::lock_guard lock(mutex);
+        sawReadable = false;
+        passes = 0;
+    }
+    // Whether the listener has finished `count` passes within five seconds.
+    bool PassesDone(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return passes >= count; });
+    }
+};
+WatchedWaits waits;
+
+int watchedWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
 {
-    ++waitCalls;
-    if (!waitFails)
-        return IdPoll(entries, count, timeoutMs);
-    IdSetLastError(IdErrorWouldBlock);  // any failure but an interruption
-    return -1;
+    ++waits.calls;
+    {
+        std::lock_guard lock(waits.mutex);
+        if (waits.sawReadable) {
+            waits.sawReadable = false;
+            ++waits.passes;
+        }
+    }
+    waits.changed.notify_all();
+    if (waits.fails) {
+        IdSetLastError(IdErrorWouldBlock);  // any failure but an interruption
+        return -1;
+    }
+    const int ready = IdPoll(entries, count, timeoutMs);
+    if (ready > 0 && entries[0].revents != 0) {
+        std::lock_guard lock(waits.mutex);
+        waits.sawReadable = true;
+    }
+    return ready;
 }
+
+// One binding on an ephemeral loopback port, and a listener on it (started by
+// the test) that records what it delivers, through the watched wait.
+class WatchedListener {
+public:
+    WatchedListener()
+    {
+        waits.Reset();
+        binding.IP = "127.0.0.1";
+        binding.AllocateAndBind(false);
+    }
+    std::uint16_t Port() { return binding.Socket().LocalAddress().port; }
+    // Whether `count` datagrams have been delivered within five seconds.
+    bool DeliveredWithin(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return delivered.size() >= count; });
+    }
+
+    TIdSocketHandle binding;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> delivered;
+    // Last, so it is joined before what its read step uses goes.
+    TIdUDPListenerThread listener{{&binding}, 8192,
+                                  [this](IdMemoryStream &data, TIdSocketHandle &) {
+                                      {
+                                          std::lock_guard lock(mutex);
+                                          delivered.push_back(data.ReadRemaining());
+                                      }
+                                      changed.notify_all();
+                                  },
+                                  nullptr, watchedWait};
+};
 
 // A client that has sent once to `target`; returns the port it sent from.
 std::uint16_t sendOnce(TIdUDPClient &client, const LoopbackPeer &target)
@@ -333,6 +408,17 @@ TEST(Server, SecondServerOnTheSamePortFailsAndStaysOff)
     first.SetActive(true);
     ASSERT_TRUE(first.Active());
     int port = first.Bindings()[0]->Socket().LocalAddress().port;
+#ifdef _WIN32
+    // Without the claim a later socket could take the port over from it;
+    // Wine cannot show that, but it tells whether the claim was made.
+    BOOL exclusive = FALSE;
+    int size = sizeof exclusive;
+    ASSERT_EQ(::getsockopt(first.Bindings()[0]->Socket().Handle(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                           reinterpret_cast<char *>(&exclusive), &size),
+              0)
+        << IdLastError();
+    EXPECT_TRUE(exclusive) << "the server's port is not claimed exclusively";
+#endif
 
     TIdUDPServer second(sync);
     second.DefaultPort = port;
@@ -622,38 +708,62 @@ TEST(Server, SwitchingOffReleasesThePort)
 
 TEST(Listener, AWaitThatKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnce)
 {
-    TIdSocketHandle binding;
-    binding.IP = "127.0.0.1";
-    binding.AllocateAndBind(false);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> delivered;
-    waitFails = true;
-    waitCalls = 0;
-    TIdUDPListenerThread listener(
-        {&binding}, 8192,
-        [&](IdMemoryStream &data, TIdSocketHandle &) {
-            {
-                std::lock_guard lock(mutex);
-                delivered.push_back(data.ReadRemaining());
-            }
-            changed.notify_all();
-        },
-        nullptr, failingWait);
-    listener.Start();
+    WatchedListener watched;
+    waits.fails = true;
+    watched.listener.Start();
     std::this_thread::sleep_for(CountingWindow);
-    const std::size_t calls = waitCalls;
+    const std::size_t calls = waits.calls;
     EXPECT_GE(calls, 1u);
     EXPECT_LE(calls, MostAttemptsInTheWindow);
-    EXPECT_GE(listener.Failures(), 1u);
+    EXPECT_GE(watched.listener.Failures(), 1u);
 
     // Once the wait works again, so does the listener.
-    waitFails = false;
+    waits.fails = false;
     LoopbackPeer peer;
-    peer.SendTo(binding.Socket().LocalAddress().port, "after");
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return !delivered.empty(); }));
-    EXPECT_EQ(delivered, std::vector<std::string>{"after"});
+    peer.SendTo(watched.Port(), "after");
+    ASSERT_TRUE(watched.DeliveredWithin(1));
+    std::lock_guard lock(watched.mutex);
+    EXPECT_EQ(watched.delivered, std::vector<std::string>{"after"});
+}
+
+TEST(Listener, AnIdleListenerWakesOnlyForItsStopCheck)
+{
+    WatchedListener watched;
+    watched.listener.Start();
+    std::this_thread::sleep_for(CountingWindow);
+    const std::size_t calls = waits.calls;
+    EXPECT_GE(calls, 1u);
+    EXPECT_LE(calls, MostIdleWaitsInTheWindow);
+    EXPECT_EQ(watched.listener.Failures(), 0u);
+}
+
+// A pass may take nothing to hand over: the listener must go on listening
+// after it. Each datagram here is alone in its pass, so the pass delivers
+// nothing at all.
+TEST(Listener, APassThatDeliversNothingLeavesTheSocketListenedTo)
+{
+    const std::size_t dropped[] = {8193, 65507};
+    WatchedListener watched;
+    watched.listener.Start();
+    LoopbackPeer peer;
+    std::vector<std::string> sent;
+    for (std::size_t i = 0; i < std::size(dropped); ++i) {
+        SCOPED_TRACE(dropped[i]);
+        peer.SendTo(watched.Port(), std::string(dropped[i], 'x'));
+        ASSERT_TRUE(waits.PassesDone(2 * i + 1)) << "the listener did not come back to wait after the pass";
+        EXPECT_FALSE(readable(watched.binding.Socket().Handle(), 0)) << "the pass left the datagram in the socket";
+        {
+            std::lock_guard lock(watched.mutex);
+            EXPECT_EQ(watched.delivered, sent) << "the dropped datagram was delivered";
+        }
+        sent.push_back("after " + std::to_string(dropped[i]));
+        peer.SendTo(watched.Port(), sent.back());
+        ASSERT_TRUE(watched.DeliveredWithin(sent.size())) << "nothing was delivered after the pass";
+        ASSERT_TRUE(waits.PassesDone(2 * i + 2));
+    }
+    std::lock_guard lock(watched.mutex);
+    EXPECT_EQ(watched.delivered, sent);
+    EXPECT_EQ(watched.listener.Failures(), 0u);
 }
 
 TEST(Client, EverySendLeavesFromOneSystemGivenPort)

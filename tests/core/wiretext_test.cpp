@@ -56,6 +56,9 @@ TEST(WireText, DecodesCp949AndMarksWhatIsNotWithoutLosingWhatFollows)
         {"706c61696e", u"plain"},
         {"61ff62", u"a\uFFFDb"},         // 0xFF starts no character
         {"618062", u"a\uFFFDb"},         // nor does 0x80
+        {"ffb0a1", u"\uFFFD가"},         // nor does either swallow the pair after it
+        {"80b0a1", u"\uFFFD가"},
+        {"61ff8141ff", u"a\uFFFD갂\uFFFD"},
         {"61bc", u"a\uFFFD"},            // a lead byte cut off at the end
         {"c7d1c7", u"한\uFFFD"},
         {"c72062", u"\uFFFD b"},         // a lead before a byte that is no trail: the byte stays

@@ -652,6 +652,12 @@ def frame_rect(desktop, frame):
     return (g["x"], g["y"], g["width"] + 2 * g["border"], g["height"] + 2 * g["border"])
 
 
+def client_rect(desktop, wid):
+    """Where the inside of a window is on the screen: x, y, width, height."""
+    g = desktop.window_info(wid)
+    return (g["x"], g["y"], g["width"], g["height"])
+
+
 def designed_place(desktop):
     area = work_area(desktop)
     return (area[0] + (area[2] - FORM_OUTER[0]) // 2, area[1] + (area[3] - FORM_OUTER[1]) // 2) + FORM_OUTER
@@ -670,6 +676,25 @@ def scenario_maximise(desktop):
     designed = designed_place(desktop)
     wait_for(f"the frame to be at {designed}", lambda: near(frame_rect(desktop, frame), designed))
 
+    # The user moves it without resizing it. The window was placed once, and that is over: it stays
+    # where the user put it, also when it is activated again.
+    placed = client_rect(desktop, win)
+    moved = (60, 50) + placed[2:]
+    check(moved[:2] != placed[:2], f"the window is already at {moved[:2]}")
+    desktop.x(["wmctrl", "-i", "-r", hex(win), "-e", "0,{},{},-1,-1".format(*moved[:2])])
+    client_moved = lambda: client_rect(desktop, win) == moved
+    try:
+        wait_for(f"the window to move to {moved[:2]}", client_moved)
+    except Failure:
+        raise Failure(f"moved from {placed} to {moved[:2]}: the window is at {client_rect(desktop, win)}")
+    desktop.activate(win)
+    try:
+        holds("the place the user moved it to", client_moved)
+    except Failure as failure:
+        raise Failure(f"{failure}: moved to {moved}, the window went to {client_rect(desktop, win)}")
+    user_place = frame_rect(desktop, frame)
+    log(f"moved by the user: frame {user_place}")
+
     maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
     area = work_area(desktop)
 
@@ -683,17 +708,15 @@ def scenario_maximise(desktop):
     log(f"maximised: {frame_rect(desktop, frame)}, state {sorted(wm_state(desktop, win))}")
 
     desktop.x(["wmctrl", "-i", "-r", hex(win), "-b", "remove,maximized_vert,maximized_horz"])
-    restored = lambda: not (maximised & wm_state(desktop, win)) and near(frame_rect(desktop, frame), designed)
-    wait_for("the window to be restored to its place", restored)
+    restored = lambda: not (maximised & wm_state(desktop, win)) and frame_rect(desktop, frame) == user_place
+    wait_for(f"the window to be restored to where the user put it, {user_place}", restored)
     holds("the restored window", restored)
 
     # The user moves and resizes it through the window manager.
     chosen = (100, 80, 400, 500)
     desktop.x(["wmctrl", "-i", "-r", hex(win), "-e", "0," + ",".join(map(str, chosen))])
-    def client_chosen():
-        g = desktop.window_info(win)
-        # The window's own (static) gravity: the position is the inside's.
-        return (g["x"], g["y"], g["width"], g["height"]) == chosen
+    # The window's own (static) gravity: the position is the inside's.
+    client_chosen = lambda: client_rect(desktop, win) == chosen
 
     try:
         wait_for(f"the window to take the chosen place {chosen}", client_chosen)
