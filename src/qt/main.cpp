@@ -1,10 +1,11 @@
 #include "DisplayCheck.h"
-#include "Unit1.h"
 #include "TApplication.h"
+#include "Unit1.h"
+
+#include "../core/form/FormEntry.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 int main(int, char **argv)
 {
@@ -12,17 +13,5 @@ int main(int, char **argv)
         std::fprintf(stderr, "%s\n", NoDisplayMessage);
         return 1;
     }
-    try {
-        TApplication application(argv[0]);
-        try {
-            auto Form1 = std::make_unique<TForm1>();
-            Form1->show();
-            application.exec();
-        } catch (const std::exception &error) {
-            TApplication::ShowException(error);
-        }
-    } catch (...) {
-        // Without an application object there is nothing to show it with.
-    }
-    return 0;
+    return RunForm<TApplication, TForm1>(argv[0]);
 }

@@ -1,5 +1,6 @@
 // The rules of the form that both windows share.
 #include "../../src/core/form/ApplicationText.h"
+#include "../../src/core/form/FormEntry.h"
 #include "../../src/core/form/FormEventPass.h"
 #include "../../src/core/form/FormStartup.h"
 #include "../../src/core/form/HandOffQueue.h"
@@ -493,4 +494,60 @@ TEST(FormStartup, AServerThatCannotStartIsToldOnceAndStaysOff)
     // The client half is set up all the same.
     EXPECT_EQ(client.Host, "127.0.0.1");
     EXPECT_EQ(client.Port, 9999);
+}
+
+namespace {
+
+// What the entry did, in order.
+std::vector<std::string> entrySteps;
+
+struct FakeApplication {
+    static inline bool failToStart = false;
+    explicit FakeApplication(const char *path)
+    {
+        if (failToStart)
+            throw std::runtime_error("no application");
+        entrySteps.push_back(std::string("application ") + path);
+    }
+    ~FakeApplication() { entrySteps.push_back("application gone"); }
+    void exec() { entrySteps.push_back("event loop"); }
+    static void ShowException(const std::exception &error) { entrySteps.push_back(std::string("shown: ") + error.what()); }
+};
+
+struct FakeForm {
+    static inline bool failToCreate = false;
+    FakeForm()
+    {
+        if (failToCreate)
+            throw std::runtime_error("no window");
+        entrySteps.push_back("window made");
+    }
+    ~FakeForm() { entrySteps.push_back("window released"); }
+    void show() { entrySteps.push_back("window shown"); }
+};
+
+} // namespace
+
+TEST(FormEntry, MakesTheWindowShowsItRunsTheLoopAndReturnsZeroWhateverEscapes)
+{
+    struct Case {
+        const char *what;
+        bool applicationFails, formFails;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"a normal run", false, false,
+         {"application prog", "window made", "window shown", "event loop", "window released", "application gone"}},
+        {"a window that cannot be made", false, true,
+         {"application prog", "shown: no window", "application gone"}},
+        {"no application object", true, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        entrySteps.clear();
+        FakeApplication::failToStart = c.applicationFails;
+        FakeForm::failToCreate = c.formFails;
+        EXPECT_EQ((RunForm<FakeApplication, FakeForm>("prog")), 0);
+        EXPECT_EQ(entrySteps, c.steps);
+    }
+    FakeApplication::failToStart = FakeForm::failToCreate = false;
 }
