@@ -255,21 +255,21 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
             });
         for (auto &tid : senderThreads)
             tid.wait(0);
+        // Reading every thread takes a while: its middle is when it was read.
+        auto snapshot = [&](ThreadCpu::Snapshot &own, ThreadCpu::Snapshot &theirs, long long &theirNs) {
+            const auto begun = BenchClock::now();
+            own = ThreadCpu::Take();
+            if (process != 0) {
+                theirs = ThreadCpu::Take(process);
+                theirNs = ThreadCpu::ProcessNanoseconds(process);
+            }
+            return begun + (BenchClock::now() - begun) / 2;
+        };
         std::this_thread::sleep_until(start);
-        from = BenchClock::now();
-        before = ThreadCpu::Take();
-        if (process != 0) {
-            processBefore = ThreadCpu::Take(process);
-            processNsBefore = ThreadCpu::ProcessNanoseconds(process);
-        }
+        from = snapshot(before, processBefore, processNsBefore);
         // The run itself; the senders then take the answers still coming.
         std::this_thread::sleep_until(end);
-        after = ThreadCpu::Take();
-        if (process != 0) {
-            processAfter = ThreadCpu::Take(process);
-            processNsAfter = ThreadCpu::ProcessNanoseconds(process);
-        }
-        to = BenchClock::now();
+        to = snapshot(after, processAfter, processNsAfter);
     }
     const double wallNs = MicrosecondsBetween(from, to) * 1000.0;
 
@@ -277,7 +277,7 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
     use.measured = true;
     use.sent = sent.load();
     use.answers = answers.load();
-    use.seconds = wallNs / 1e9;
+    use.seconds = std::chrono::duration<double>(length).count();
     use.sentPerSecond = use.seconds > 0 ? static_cast<double>(use.sent) / use.seconds : 0;
     if (process != 0) {
         if (wallNs > 0)

@@ -32,7 +32,7 @@ struct CpuUse {
     double windowPercent = 0;
     double listenerPercent = 0;
     double otherPercent = 0;
-    double seconds = 0;  // measured
+    double seconds = 0;  // how long the senders sent
 
     double AnsweredPercent() const { return sent > 0 ? 100.0 * static_cast<double>(answers) / sent : 0; }
     // Takes in a further run of the same server, as if both were one.
