@@ -72,6 +72,8 @@ public:
     void Run(BenchReport &report);
 
 private:
+    static constexpr std::uint16_t FormPort = 9999;
+    static void progress(const char *what);
     void roundTrips(BenchReport &report);
     void inFlight(BenchReport &report);
     void flood(BenchReport &report);
