@@ -37,6 +37,25 @@ std::uint16_t freePort()
     return port;
 }
 
+// Where PATH finds `program` (as given when it holds a slash), or "".
+std::string onPath(const std::string &program)
+{
+    if (program.find('/') != std::string::npos)
+        return ::access(program.c_str(), X_OK) == 0 ? program : std::string();
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t from = 0; from <= folders.size();) {
+        std::size_t to = folders.find(':', from);
+        if (to == std::string::npos)
+            to = folders.size();
+        const std::string candidate = (to > from ? folders.substr(from, to - from) : ".") + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = to + 1;
+    }
+    return "";
+}
+
 std::string hex(const std::string &bytes)
 {
     std::string text;
@@ -59,6 +78,15 @@ std::unique_ptr<PacketSenderPeer> PacketSenderPeer::Start(const std::string &pro
         return nullptr;
     }
     std::unique_ptr<PacketSenderPeer> peer(new PacketSenderPeer(folder, freePort()));
+    const std::string path = onPath(program);
+    if (path.empty()) {
+        why = program + " is not installed";
+        return nullptr;
+    }
+    if (peer->port_ == 0) {
+        why = "no free UDP port for it";
+        return nullptr;
+    }
     const std::filesystem::path settings = peer->home_ + "/.local/share/PacketSender";
     std::filesystem::create_directories(settings);
     std::ofstream(settings / "ps_settings.ini") << "[General]\n"
@@ -69,14 +97,14 @@ std::unique_ptr<PacketSenderPeer> PacketSenderPeer::Start(const std::string &pro
                                                 << "sendReponse=true\n"
                                                 << "responseHex=" << hex(answer) << "\n"
                                                 << "checkforUpdates=false\n";
-    if (!peer->spawn(program)) {
+    if (!peer->spawn(path)) {
         why = program + " could not be started";
         return nullptr;
     }
     const auto until = BenchClock::now() + std::chrono::seconds(20);
     while (!peer->listening()) {
         if (!peer->alive()) {
-            why = program + " ended before it listened (is it installed?)";
+            why = program + " ended before it listened";
             return nullptr;
         }
         if (BenchClock::now() > until) {
@@ -93,7 +121,7 @@ std::unique_ptr<PacketSenderPeer> PacketSenderPeer::Start(const std::string &pro
     return peer;
 }
 
-bool PacketSenderPeer::spawn(const std::string &program)
+bool PacketSenderPeer::spawn(const std::string &path)
 {
     // Its environment is the benchmark's (the display, the runtime folder)
     // but for the home folders, and without Qt's variables, as a user
@@ -114,7 +142,7 @@ bool PacketSenderPeer::spawn(const std::string &program)
     for (auto &entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string name = program;
+    std::string name = path;
     char *argv[] = {name.data(), nullptr};
 
     // Only async-signal-safe calls between fork and exec.
@@ -127,7 +155,7 @@ bool PacketSenderPeer::spawn(const std::string &program)
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execvpe(argv[0], argv, envp.data());
+        ::execve(argv[0], argv, envp.data());
         ::_exit(127);
     }
     return true;

@@ -28,7 +28,7 @@ public:
 
 private:
     PacketSenderPeer(std::string home, std::uint16_t port) : home_(std::move(home)), port_(port) {}
-    bool spawn(const std::string &program);
+    bool spawn(const std::string &path);
     bool alive();
     bool listening() const;
     bool answers(const std::string &answer) const;
