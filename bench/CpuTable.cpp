@@ -45,6 +45,17 @@ void CpuTable::line(const std::string &what, const std::string &rest)
     std::fprintf(out_, "%-46s %s\n", what.c_str(), rest.c_str());
 }
 
+void CpuTable::columns(const std::string &what, const std::string &cpu, const std::string &ratio,
+                       const std::string &answered, const std::string &switches, const std::string &goalText)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%-46s %6s %8s %8s %12s  %s", what.c_str(), cpu.c_str(), ratio.c_str(),
+                  answered.c_str(), switches.c_str(), goalText.c_str());
+    std::string line = text;
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::fprintf(out_, "%s\n", line.c_str());
+}
+
 void CpuTable::server(const std::string &what, const CpuCase &c, const CpuUse &use, const std::string &goalText)
 {
     if (!use.measured)
@@ -53,8 +64,7 @@ void CpuTable::server(const std::string &what, const CpuCase &c, const CpuUse &u
     const std::string ratio = loop.percent > 0 ? TableNumber(ratioToLoop(use, loop), 2) + "x" : "-";
     const std::string switches = TableNumber(use.switchesPerDatagram, 2) + " ("
                                  + TableNumber(use.involuntaryPerDatagram, 2) + ")";
-    std::fprintf(out_, "%-46s %6s %8s %8s %12s  %s\n", what.c_str(), percent(use.percent).c_str(), ratio.c_str(),
-                 (percent(use.AnsweredPercent()) + "%").c_str(), switches.c_str(), goalText.c_str());
+    columns(what, percent(use.percent), ratio, percent(use.AnsweredPercent()) + "%", switches, goalText);
     // The senders themselves could not keep the pace (a busy machine).
     if (use.sentPerSecond < 0.98 * c.perSecond)
         line("    senders kept only (datagrams/s)", TableNumber(use.sentPerSecond));
@@ -84,8 +94,7 @@ void CpuTable::printCase(const CpuCase &c, bool apart)
 {
     const std::string load = "paced " + TableNumber(c.perSecond) + "/s, " + TableNumber(c.senders)
                              + (c.senders == 1 ? " sender" : " senders");
-    std::fprintf(out_, "%-46s %6s %8s %8s %12s  %s\n", load.c_str(), "% core", "ratio", "answered",
-                 "switches/dg", "goal");
+    columns(load, "% core", "ratio", "answered", "switches/dg", "goal");
     server("  bare recvfrom/sendto loop", c, c.reference);
     server("  udptester", c, c.form, goal(c.form, c.reference, c.perSecond, apart));
     if (c.form.measured)
