@@ -4,31 +4,25 @@
 #include "FormUnderTest.h"
 #include "OnUiThread.h"
 #include "Payloads.h"
-#include "ThreadCpu.h"
 #include "UiProbe.h"
 
 #include <QCoreApplication>
 
-#include <atomic>
 #include <cstdio>
-#include <memory>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-constexpr std::uint16_t FormPort = 9999;
 constexpr int Turns = 6;
 constexpr int RoundTripsPerTurn = 500;
 constexpr int PressCount = 300;
 
-void progress(const char *what)
+} // namespace
+
+void BenchDriver::progress(const char *what)
 {
     std::fprintf(stderr, "bench: %s\n", what);
 }
-
-} // namespace
 
 BenchDriver::BenchDriver(FormUnderTest &form, QObject *uiContext, std::uint16_t referencePort, Payloads &payloads,
                          BenchClock::duration phase, Sides sides)
@@ -154,82 +148,4 @@ void BenchDriver::presses(BenchReport &report)
             ++report.pressesWithReply;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-}
-
-void BenchDriver::cpu(BenchReport &report)
-{
-    progress("CPU at paced rates");
-    for (int senders : {1, 4}) {
-        for (int perSecond : {1000, 10000}) {
-            CpuCase c{perSecond, senders, {}, {}, {}};
-            if (reference())
-                c.reference = paced(referencePort_, perSecond, senders, Paced::Bare);
-            if (reference() && handOffPort_ != 0)
-                c.handOff = paced(handOffPort_, perSecond, senders, Paced::HandOff);
-            if (window())
-                c.form = paced(FormPort, perSecond, senders, Paced::Tool);
-            report.cpu.push_back(c);
-        }
-    }
-}
-
-CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced side)
-{
-    // What the phase before left behind is worked off first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::vector<std::unique_ptr<LoadGenerator>> generators;
-    for (int i = 0; i < senders; ++i)
-        generators.push_back(std::make_unique<LoadGenerator>(port, payloads_));
-
-    const auto start = BenchClock::now() + std::chrono::milliseconds(20);
-    const auto end = start + cpuPhase_;
-    std::atomic<long long> answers = 0;
-    ThreadCpu::Snapshot before;
-    BenchClock::time_point from;
-    {
-        std::vector<std::jthread> threads;
-        for (auto &generator : generators)
-            threads.emplace_back([&, g = generator.get()] {
-                answers += g->Paced(static_cast<double>(perSecond) / senders, start, end);
-            });
-        std::this_thread::sleep_until(start);
-        from = BenchClock::now();
-        before = ThreadCpu::Take();
-    }
-    const auto used = ThreadCpu::Between(before, ThreadCpu::Take());
-    const double wallNs = MicrosecondsBetween(from, BenchClock::now()) * 1000.0;
-
-    CpuUse use;
-    use.answersPerSecond = answers.load() / (MicrosecondsBetween(start, end) / 1e6);
-    auto percent = [&](long long ns) { return wallNs > 0 ? 100.0 * static_cast<double>(ns) / wallNs : 0; };
-    if (side == Paced::Bare) {
-        auto loop = used.find(referenceThread_);
-        use.percent = loop == used.end() ? 0 : percent(loop->second.nanoseconds);
-        return use;
-    }
-    if (side == Paced::HandOff) {
-        // Its handler stands where the window thread stands, the rest is its listener.
-        for (pid_t tid : handOffThreads_)
-            if (auto thread = used.find(tid); thread != used.end()) {
-                const double p = percent(thread->second.nanoseconds);
-                use.percent += p;
-                (tid == handOffHandler_ ? use.windowPercent : use.listenerPercent) += p;
-            }
-        return use;
-    }
-    // The tool's threads are all but the benchmark's own: the window thread
-    // is the main thread, the listener the one thread that carries the
-    // process's own name (the main thread's), the rest are the toolkit's helpers.
-    const pid_t main = ::getpid();
-    const auto mainThread = used.find(main);
-    const std::string processName = mainThread == used.end() ? std::string() : mainThread->second.name;
-    const pid_t self = ThreadCpu::CurrentThread();
-    for (const auto &[tid, thread] : used) {
-        if (tid == self || tid == referenceThread_ || benchThreads_.count(tid) != 0)
-            continue;
-        const double p = percent(thread.nanoseconds);
-        use.percent += p;
-        (tid == main ? use.windowPercent : thread.name == processName ? use.listenerPercent : use.otherPercent) += p;
-    }
-    return use;
 }

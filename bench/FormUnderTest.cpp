@@ -1,11 +1,11 @@
 #include "FormUnderTest.h"
 
+#include "Exposed.h"
+
 #include "../src/qt/MemoText.h"
 
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWindow>
 
 namespace {
 
@@ -27,14 +27,7 @@ FormUnderTest::FormUnderTest()
 
 bool FormUnderTest::ShowAndWaitExposed()
 {
-    form_.show();
-    auto until = BenchClock::now() + std::chrono::seconds(5);
-    while (BenchClock::now() < until) {
-        if (form_.windowHandle() && form_.windowHandle()->isExposed())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return false;
+    return ::ShowAndWaitExposed(form_);
 }
 
 QString FormUnderTest::Memo2Text() const

@@ -1,15 +1,12 @@
 #include "HandOffServer.h"
 
+#include "LoopbackServer.h"
 #include "ThreadCpu.h"
 
 #include "../src/core/udp/IdPlatform.h"
 
-#include <memory>
-
 HandOffServer::HandOffServer(std::string answer) : answer_(std::move(answer)), server_(queue_)
 {
-    // Its threads are the ones that were not there before it.
-    const ThreadCpu::Snapshot before = ThreadCpu::Take();
     server_.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &binding) {
         if (data.Size() < 3)
             return;
@@ -19,18 +16,12 @@ HandOffServer::HandOffServer(std::string answer) : answer_(std::move(answer)), s
         pass.events = POLLIN;
         IdPoll(&pass, 1, 0);
     };
-    auto binding = std::make_unique<TIdSocketHandle>();
-    binding->IP = "127.0.0.1";
-    server_.Bindings().push_back(std::move(binding));
-    server_.SetActive(true);
-    port_ = server_.Bindings().front()->Socket().LocalAddress().port;
+    port_ = StartOnLoopback(server_, threads_);
     // Started last, so a failed start leaves no thread to stop. A batch handed
     // off before it runs waits in the queue, whose wake-up stays readable.
     handler_ = std::jthread([this](std::stop_token stop) { handle(stop); });
     handlerId_.wait(0);
-    for (const auto &[tid, thread] : ThreadCpu::Take())
-        if (before.count(tid) == 0)
-            threads_.insert(tid);
+    threads_.insert(handlerId_.load());
 }
 
 HandOffServer::~HandOffServer()

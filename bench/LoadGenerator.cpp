@@ -157,20 +157,42 @@ LoadGenerator::Flood LoadGenerator::Pour(BenchClock::duration duration)
     return flood;
 }
 
-long long LoadGenerator::Paced(double perSecond, BenchClock::time_point start, BenchClock::time_point end)
+LoadGenerator::PacedCount LoadGenerator::Paced(double perSecond, BenchClock::time_point start,
+                                              BenchClock::time_point end)
 {
     // Wake on time, not up to the default 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     const auto period = std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(1.0 / perSecond));
-    long long answers = 0;
+    PacedCount count;
     for (auto next = start; next < end;) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch()).count();
         const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
-        if (send() && receive(1000))
-            ++answers;
+        if (send())
+            ++count.sent;
         next = std::max(next + period, BenchClock::now());
+        count.answers += awaitAnswers(count.sent - count.answers, std::min(next, end));
     }
-    return answers;
+    count.answers += awaitAnswers(count.sent - count.answers, end + std::chrono::milliseconds(100));
+    return count;
+}
+
+long long LoadGenerator::awaitAnswers(long long outstanding, BenchClock::time_point until)
+{
+    long long got = 0;
+    char buffer[8192];
+    while (got < outstanding) {
+        const auto left = until - BenchClock::now();
+        if (left <= BenchClock::duration::zero())
+            break;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        pollfd p{fd_, POLLIN, 0};
+        if (::ppoll(&p, 1, &timeout, nullptr) <= 0)
+            continue;  // the time is looked at again
+        while (got < outstanding && ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) >= 0)
+            ++got;
+    }
+    return got;
 }

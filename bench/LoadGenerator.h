@@ -24,6 +24,10 @@ public:
             stalls += more.stalls;
         }
     };
+    struct PacedCount {
+        long long sent = 0;
+        long long answers = 0;  // in the run and in a short while after it
+    };
     struct Flood {
         long long sent = 0;
         long long sendErrors = 0;
@@ -45,10 +49,13 @@ public:
     // Sends as fast as the socket takes datagrams for `duration`, while
     // another thread counts answers.
     Flood Pour(BenchClock::duration duration);
-    // One datagram in flight, sent at `perSecond` from `start` (sleeping in
-    // between) until `end`; returns the answers. A late answer delays the
-    // next send, but missed slots are not made up in a burst.
-    long long Paced(double perSecond, BenchClock::time_point start, BenchClock::time_point end);
+    // Datagrams sent at `perSecond` from `start` until `end`, sleeping in
+    // between: one in flight while the server keeps up. The pace holds
+    // whether or not answers come, as a device on the network keeps its
+    // pace: an answer not there by the next send is counted when it comes,
+    // up to 100 ms after `end`. A send the sender itself is late for is not
+    // made up in a burst.
+    PacedCount Paced(double perSecond, BenchClock::time_point start, BenchClock::time_point end);
 
     // The index of the last datagram sent, or -1.
     long long LastSent() const { return lastSent_; }
@@ -58,6 +65,8 @@ public:
 private:
     bool send();
     bool receive(int timeoutMs);
+    // Answers until `outstanding` have come or `until` has passed.
+    long long awaitAnswers(long long outstanding, BenchClock::time_point until);
     std::uint16_t localPort() const;
 
     int fd_;

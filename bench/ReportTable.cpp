@@ -1,6 +1,8 @@
 #include "ReportTable.h"
 
 #include "BenchReport.h"
+#include "CpuTable.h"
+#include "TableText.h"
 
 #include <cstdio>
 
@@ -8,9 +10,7 @@ namespace {
 
 std::string number(double value, int decimals = 0)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    return TableNumber(value, decimals);
 }
 
 std::string ratio(double form, double reference)
@@ -94,18 +94,5 @@ void ReportTable::Print(const BenchReport &r)
     row("  presses whose box shows the reply", "-",
         number(r.pressesWithReply) + "/" + number(r.presses));
 
-    for (const CpuCase &c : r.cpu) {
-        const std::string load = "paced " + number(c.perSecond) + "/s, " + number(c.senders)
-                                 + (c.senders == 1 ? " sender" : " senders");
-        row("CPU % of a core, " + load, number(c.reference.percent, 1), number(c.form.percent, 1),
-            ratio(c.form.percent, c.reference.percent), atMost(c.form.percent, c.reference.percent, 3));
-        row("  answers/s", number(c.reference.answersPerSecond), number(c.form.answersPerSecond));
-        row("  floor: the same hand-off without the window", number(c.reference.percent, 1),
-            number(c.handOff.percent, 1), ratio(c.handOff.percent, c.reference.percent));
-        row("    its handler / listener threads (%)", "-",
-            number(c.handOff.windowPercent, 1) + " / " + number(c.handOff.listenerPercent, 1));
-        row("  window / listener / other threads (%)", "-",
-            number(c.form.windowPercent, 1) + " / " + number(c.form.listenerPercent, 1) + " / "
-                + number(c.form.otherPercent, 1));
-    }
+    CpuTable(out_).Print(r);
 }

@@ -5,6 +5,7 @@
 #include "FormUnderTest.h"
 #include "Payloads.h"
 #include "HandOffServer.h"
+#include "MinimalWindow.h"
 #include "ReferenceServer.h"
 #include "ReportTable.h"
 
@@ -54,13 +55,16 @@ int main(int argc, char **argv)
     // --seconds S: length of each timed phase. For profiling one thing:
     // --only reference|udptester: one side alone; --round-trips-only TURNS:
     // nothing but TURNS turns of 500 round trips; --cpu-seconds S: length of
-    // each paced run of the CPU table (0: none); --cpu-only 1: nothing but
-    // the CPU table.
+    // each paced run of the CPU table (0: none), taken in --cpu-turns N
+    // turns (3); --cpu-only 1: nothing but the CPU table; --packetsender
+    // PROGRAM: Packet Sender's rows with that program ("": none).
     double phaseSeconds = 2.0;
     double cpuSeconds = 3.0;
     auto sides = BenchDriver::Sides::Both;
     int roundTripTurns = 0;
     bool cpuOnly = false;
+    int cpuTurns = 3;
+    std::string packetSender = "packetsender";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             phaseSeconds = std::atof(argv[i + 1]);
@@ -68,6 +72,10 @@ int main(int argc, char **argv)
             cpuOnly = std::atoi(argv[i + 1]) != 0;
         else if (std::strcmp(argv[i], "--cpu-seconds") == 0)
             cpuSeconds = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--cpu-turns") == 0)
+            cpuTurns = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--packetsender") == 0)
+            packetSender = argv[i + 1];
         else if (std::strcmp(argv[i], "--round-trips-only") == 0)
             roundTripTurns = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--only") == 0)
@@ -115,7 +123,15 @@ int main(int argc, char **argv)
                             std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(cpuSeconds)));
     HandOffServer handOff(answer);
     driver.SetHandOffFloor(handOff.Port(), handOff.Threads(), handOff.HandlerThread());
+    MinimalWindow minimal(answer);
+    if (!minimal.ShowAndWaitExposed()) {
+        std::fprintf(stderr, "bench: the minimal window was never exposed\n");
+        return 2;
+    }
+    driver.SetMinimalWindow(minimal);
+    driver.SetPacketSender(packetSender, answer);
     driver.SetCpuOnly(cpuOnly);
+    driver.SetCpuTurns(cpuTurns);
     if (roundTripTurns > 0) {
         driver.SetRoundTripTurns(roundTripTurns);
         driver.SetRoundTripsOnly(true);

@@ -16,6 +16,7 @@ exec /usr/bin/python3 -B tests/support/desktop.py --screen 1280x1024 --wait-port
     set -euo pipefail
     build/bench/wiretext_bench
     echo
+    # Its CPU rows start packetsender too, on this desktop, as the peer a user would pick.
     QT_QPA_PLATFORM=xcb build/bench/udptester_bench "$@"
     echo
     /usr/bin/python3 -B bench/process/process_bench.py --udptester build/udptester
