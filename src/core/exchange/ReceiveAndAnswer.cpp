@@ -15,7 +15,8 @@ void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const Text
 {
     if (datagram.size() < MinimumLength)
         return;
-    shown.SetText(WireText::Decode(UpToFirstZero(datagram)));
+    WireText::Decode(UpToFirstZero(datagram), shownText_);
+    shown.SetText(shownText_);
     sender.Answer(WireText::Encode(response.Text()));
     events_.ProcessMessages();
 }

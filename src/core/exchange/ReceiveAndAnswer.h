@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 class TextBox;
@@ -21,4 +22,6 @@ public:
 
 private:
     EventPass &events_;
+    // The datagram's text; its storage is kept for the next.
+    std::u16string shownText_;
 };

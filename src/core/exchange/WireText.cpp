@@ -39,8 +39,15 @@ std::string WireText::Encode(std::u16string_view text)
 
 std::u16string WireText::Decode(std::string_view bytes)
 {
-    const Cp949Table &table = Cp949Table::Instance();
     std::u16string out;
+    Decode(bytes, out);
+    return out;
+}
+
+void WireText::Decode(std::string_view bytes, std::u16string &out)
+{
+    const Cp949Table &table = Cp949Table::Instance();
+    out.clear();
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -63,5 +70,4 @@ std::u16string WireText::Decode(std::string_view bytes)
         }
         out.push_back(Mark);
     }
-    return out;
 }

@@ -3,6 +3,13 @@
 std::u16string NormalizeLineBreaks(std::u16string_view text)
 {
     std::u16string out;
+    NormalizeLineBreaks(text, out);
+    return out;
+}
+
+void NormalizeLineBreaks(std::u16string_view text, std::u16string &out)
+{
+    out.clear();
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -14,5 +21,4 @@ std::u16string NormalizeLineBreaks(std::u16string_view text)
             out += c;
         }
     }
-    return out;
 }

@@ -48,12 +48,14 @@ public:
     static std::chrono::milliseconds FrameOf(double hz);
 
 private:
-    void put(std::u16string crlf);
+    void put(const std::u16string &crlf);
 
     Surface surface_;
     std::chrono::milliseconds frame_;
     std::function<Clock::time_point()> now_;
     std::u16string pending_;
+    // Where a replacement is made ready; its storage is kept for the next.
+    std::u16string scratch_;
     bool hasPending_ = false;
     bool timerArmed_ = false;
     bool everShown_ = false;
