@@ -190,6 +190,97 @@ TEST(HandOffQueue, AStopThatComesWhileTheWorkRunsWaitsForItToFinish)
 
 namespace {
 
+// A hand-off that counts its runs and fails when told to.
+class CountedHandOff : public IdHandOff {
+public:
+    void Run() override
+    {
+        ++runs;
+        if (fail)
+            throw std::runtime_error("handler failed");
+    }
+    int runs = 0;
+    bool fail = false;
+};
+
+} // namespace
+
+TEST(HandOffQueue, OneHandOffServesAgainAndAgainAndAFailureCostsItsOwnTurnOnly)
+{
+    HandOffQueue queue;
+    CountedHandOff handOff;
+    std::stop_source stop;
+    // Each turn: fail on the second, and the third runs clean again.
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        handOff.fail = turn == 2;
+        auto caller = std::async(std::launch::async, [&] {
+            queue.Queue(handOff);
+            return queue.Await(handOff, stop.get_token());
+        });
+        ASSERT_TRUE(workWaits(queue));
+        queue.RunPending();
+        ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        if (turn == 2)
+            EXPECT_THROW(caller.get(), std::runtime_error);
+        else
+            EXPECT_TRUE(caller.get());
+        EXPECT_EQ(handOff.runs, turn);
+    }
+    // Handed over twice before it was awaited, its one place in the queue
+    // would be lost: that is refused.
+    queue.Queue(handOff);
+    EXPECT_THROW(queue.Queue(handOff), std::logic_error);
+    queue.RunPending();
+    EXPECT_TRUE(queue.Await(handOff, stop.get_token()));
+    EXPECT_EQ(handOff.runs, 4);
+}
+
+TEST(HandOffQueue, WithdrawnWorkLeavesTheRestInOrderAndCanBeHandedOverAgain)
+{
+    HandOffQueue queue;
+    std::vector<int> ran;
+    struct Numbered : IdHandOff {
+        Numbered(std::vector<int> &ran, int n) : ran(ran), n(n) {}
+        void Run() override { ran.push_back(n); }
+        std::vector<int> &ran;
+        int n;
+    } one(ran, 1), two(ran, 2), three(ran, 3);
+    for (IdHandOff *h : {static_cast<IdHandOff *>(&one), static_cast<IdHandOff *>(&two),
+                         static_cast<IdHandOff *>(&three)})
+        queue.Queue(*h);
+    // The middle one and then the last one are withdrawn by stopped callers.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(queue.Await(two, stopped.get_token()));
+    EXPECT_FALSE(queue.Await(three, stopped.get_token()));
+    queue.Queue(two);
+    queue.RunPending();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    std::stop_source running;
+    EXPECT_TRUE(queue.Await(one, running.get_token()));
+    EXPECT_TRUE(queue.Await(two, running.get_token()));
+    // Nothing handed over: nothing to wait for.
+    EXPECT_FALSE(queue.Await(three, running.get_token()));
+}
+
+TEST(HandOffQueue, WorkWhoseCallerLetGoStillRunsAndIsFreedThen)
+{
+    HandOffQueue queue;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    int runs = 0;
+    // The caller drops both its handle and its share of what the work holds.
+    queue.Queue([&runs, held = std::move(held)] { runs += *held + 1; });
+    EXPECT_FALSE(watch.expired());
+    ASSERT_TRUE(readable(queue.Handle(), 5000));
+    queue.RunPending();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(watch.expired());
+}
+
+namespace {
+
 // A fixed clock the test moves by hand.
 struct ManualClock {
     PacedText::Clock::time_point now{std::chrono::seconds(1000)};

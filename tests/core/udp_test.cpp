@@ -27,10 +27,11 @@ namespace {
 // Runs read events on the listener thread itself.
 class DirectSynchronizer : public IdSynchronizer {
 public:
-    std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override
+    using IdSynchronizer::Queue;
+    void Queue(IdHandOff &handOff) override
     {
-        work();
-        return std::make_shared<IdHandOff>();
+        handOff.Run();
+        handOff.ticket.keepAlive.reset();
     }
     bool Await(IdHandOff &, std::stop_token) override { return true; }
     void WakeWaiters() override {}

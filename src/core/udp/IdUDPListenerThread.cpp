@@ -77,10 +77,15 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
             if (count == 0)
                 continue;
             try {
-                if (synchronizer_)
-                    handOff_ = synchronizer_->Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
-                else
+                if (synchronizer_) {
+                    handOff_.binding = &binding;
+                    handOff_.count = count;
+                    handOff_.stop = stop;
+                    synchronizer_->Queue(handOff_);
+                    handedOff_ = true;
+                } else {
                     Deliver(binding, count, stop);
+                }
             } catch (...) {
                 // A hand-off that cannot be made costs its batch only.
             }
@@ -94,15 +99,15 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
 
 bool TIdUDPListenerThread::Settle(std::stop_token stop)
 {
-    if (!handOff_)
+    if (!handedOff_)
         return true;
     bool handled = true;
     try {
-        handled = synchronizer_->Await(*handOff_, stop);
+        handled = synchronizer_->Await(handOff_, stop);
     } catch (...) {
         // Whatever escaped the hand-off cost that batch only.
     }
-    handOff_.reset();
+    handedOff_ = false;
     return handled;
 }
 
