@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -389,6 +390,44 @@ TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
     paced.ShownChanged();
     EXPECT_EQ(paced.Text(), u"typed more");
     EXPECT_EQ(surface.reads, 2);
+}
+
+TEST(PacedText, ItsRevisionChangesWithEveryChangeOfItsTextAndOnlyThen)
+{
+    ManualClock clock;
+    RecordingSurface surface;
+    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
+    RecordingSurface otherSurface;
+    PacedText other(otherSurface.Functions(), Frame, [&] { return clock.now; });
+    EXPECT_NE(paced.Revision(), TextBox::Unknown);
+    // Two boxes never tell the same revision, so a reader cannot take one's
+    // text for the other's.
+    EXPECT_NE(paced.Revision(), other.Revision());
+
+    std::vector<TextBox::Revision> seen{paced.Revision(), other.Revision()};
+    const auto changed = [&] {
+        const bool fresh = std::find(seen.begin(), seen.end(), paced.Revision()) == seen.end();
+        seen.push_back(paced.Revision());
+        return fresh;
+    };
+    paced.SetText(u"shown at once");
+    EXPECT_TRUE(changed());
+    paced.SetText(u"kept for the frame");
+    EXPECT_TRUE(changed());
+    // The same text, in any line-break form, is no change.
+    const TextBox::Revision before = paced.Revision();
+    paced.SetText(u"kept for the frame");
+    EXPECT_EQ(paced.Revision(), before);
+    // The user edits the widget (or undoes, or someone writes past the pacer).
+    paced.ShownChanged();
+    EXPECT_TRUE(changed());
+    clock.Advance(Frame);
+    paced.FrameDue();
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(paced.Text(), u"kept for the frame");
+    const TextBox::Revision settled = paced.Revision();
+    EXPECT_EQ(paced.Text(), u"kept for the frame");
+    EXPECT_EQ(paced.Revision(), settled);
 }
 
 TEST(PacedText, TheFrameFollowsTheScreensRefreshRate)

@@ -1,7 +1,13 @@
 // What the datagram path allocates once it is under way: nothing. Every
 // allocation of the process is counted while a window of datagrams passes,
 // so this suite has a binary of its own.
+#include "../support/Fakes.h"
+
+#include "../../src/core/exchange/AnswerEndpoint.h"
+#include "../../src/core/exchange/ReceiveAndAnswer.h"
+#include "../../src/core/exchange/WireText.h"
 #include "../../src/core/form/HandOffQueue.h"
+#include "../../src/core/form/PacedText.h"
 #include "../../src/core/udp/IdUDPServer.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +185,82 @@ TEST(SteadyState, TheListenerAndItsHandOffAllocateNothingPerDatagram)
     });
     ASSERT_TRUE(answered);
     EXPECT_EQ(counted, 0);
+}
+
+namespace {
+
+// A response box that says when its text changes.
+class RevisedBox : public TextBox {
+public:
+    explicit RevisedBox(std::u16string text) : text_(std::move(text)) {}
+    std::u16string Text() const override { return text_; }
+    void SetText(const std::u16string &text) override
+    {
+        text_ = text;
+        revision_ = NextRevision();
+    }
+    Revision TextRevision() const override { return revision_; }
+
+private:
+    std::u16string text_;
+    Revision revision_ = NextRevision();
+};
+
+// Memo2 as both windows have it: a box paced to the frame, here on a clock
+// that stands still, so every replacement after the first waits for a frame
+// that the test never lets come.
+class PacedBox : public TextBox {
+public:
+    PacedBox()
+        : paced_({[this] { return widget_; }, [this](const std::u16string &crlf) { widget_ = crlf; },
+                  [](std::chrono::milliseconds) {}},
+                 std::chrono::milliseconds(16), [] { return PacedText::Clock::time_point(); })
+    {
+    }
+    std::u16string Text() const override { return paced_.Text(); }
+    void SetText(const std::u16string &text) override { paced_.SetText(text); }
+    Revision TextRevision() const override { return paced_.Revision(); }
+
+private:
+    std::u16string widget_;
+    PacedText paced_;
+};
+
+class BindingAnswer : public AnswerEndpoint {
+public:
+    explicit BindingAnswer(TIdSocketHandle &binding) : binding_(binding) {}
+    void Answer(const std::string &bytes) override { binding_.SendToPeer(bytes.data(), bytes.size()); }
+
+private:
+    TIdSocketHandle &binding_;
+};
+
+} // namespace
+
+TEST(SteadyState, TheReadStepAllocatesNothingPerDatagramWhileTheResponseStaysTheSame)
+{
+    CountingEventPass events;
+    ReceiveAndAnswer step(events);
+    PacedBox shown;
+    // Longer than a string keeps without allocating, so each reading would count.
+    const std::u16string text = u"응답 내용, 한 줄로는 조금 긴 것\r\n";
+    RevisedBox response(text);
+    HandedOverExchange exchange;
+    exchange.onRead = [&](IdMemoryStream &data, TIdSocketHandle &b) {
+        BindingAnswer sender(b);
+        step.Run(data.ReadRemainingInPlace(), shown, response, sender);
+    };
+    for (int i = 0; i < Warmup; ++i)
+        ASSERT_TRUE(exchange.Exchange(i));
+    bool answered = true;
+    const long counted = allocationsDuring([&] {
+        for (int i = Warmup; i < Warmup + Counted && answered; ++i)
+            answered = exchange.Exchange(i);
+    });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(counted, 0);
+    // It did show and answer them all.
+    EXPECT_EQ(shown.Text(), u"steady datagram 005490");
+    EXPECT_EQ(exchange.LastAnswer(), WireText::Encode(text));
+    EXPECT_EQ(events.passes, Warmup + Counted);
 }

@@ -27,6 +27,7 @@ void PacedText::SetText(std::u16string_view text)
     NormalizeLineBreaks(text, scratch_);
     if (scratch_ == Text())
         return;
+    revision_ = TextBox::NextRevision();
     const auto sinceShown = now_() - lastShown_;
     if (!timerArmed_ && (!everShown_ || sinceShown >= frame_)) {
         put(scratch_);
@@ -41,6 +42,12 @@ void PacedText::SetText(std::u16string_view text)
         auto left = std::chrono::ceil<std::chrono::milliseconds>(frame_ - sinceShown);
         surface_.startFrameTimer(std::max(left, std::chrono::milliseconds(0)));
     }
+}
+
+void PacedText::ShownChanged()
+{
+    shownStale_ = true;
+    revision_ = TextBox::NextRevision();
 }
 
 void PacedText::FrameDue()
@@ -58,7 +65,8 @@ void PacedText::put(const std::u16string &crlf)
     lastShown_ = now_();
     everShown_ = true;
     surface_.show(crlf);
-    shownStale_ = true;
+    // Also where the widget tells no change of its own.
+    ShownChanged();
 }
 
 std::chrono::milliseconds PacedText::FrameOf(double hz)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../exchange/TextBox.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,7 +15,8 @@
 // and one repaint per frame instead of one each. What is read back is always
 // the latest replacement. The widget's own text is read again only after it
 // changed, so a box read once per datagram costs no copy of its whole text
-// each time.
+// each time; and its revision tells a reader when what it made of the text
+// is still good (Memo3's answer bytes).
 class PacedText {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,7 +44,9 @@ public:
     // The toolkit's timer fired.
     void FrameDue();
     // The widget's text changed (an edit of the user's, undo, or our own Show).
-    void ShownChanged() { shownStale_ = true; }
+    void ShownChanged();
+    // A fresh value on every change of Text() (TextBox::NextRevision).
+    TextBox::Revision Revision() const { return revision_; }
 
     // The frame of a screen refreshing `hz` times a second; 16 ms when the
     // rate is unknown.
@@ -62,4 +67,5 @@ private:
     Clock::time_point lastShown_;
     mutable std::u16string shown_;
     mutable bool shownStale_ = true;
+    TextBox::Revision revision_ = TextBox::NextRevision();
 };
