@@ -90,6 +90,13 @@ private:
     // Each datagram of a batch in its own stream; the streams are reused.
     std::vector<Datagram> batch_;
     std::vector<IdDatagramSlot> slots_;
+    // Slots from here on still point at a stream of the buffer size, as
+    // they were made ready for a receive that did not fill them; those
+    // before may hold a datagram, or have traded their stream.
+    std::size_t usedSlots_ = MaxBatch;
+    // How many the last batch took, and the fewest a receive asks for.
+    std::size_t lastBatch_ = MaxBatch;
+    static constexpr std::size_t MinAsked = 4;
     // The batch on its way to the window thread; handed over until it has
     // been awaited.
     BatchHandOff handOff_{*this};
