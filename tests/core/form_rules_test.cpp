@@ -265,7 +265,7 @@ TEST(HandOffQueue, WithdrawnWorkLeavesTheRestInOrderAndCanBeHandedOverAgain)
     EXPECT_FALSE(queue.Await(three, running.get_token()));
 }
 
-TEST(HandOffQueue, WorkWhoseCallerLetGoStillRunsAndIsFreedThen)
+TEST(HandOffQueue, WorkWhoseCallerLetGoStillRunsAndIsFreedOnceRunOrWithItsQueue)
 {
     HandOffQueue queue;
     auto held = std::make_shared<int>(0);
@@ -278,6 +278,15 @@ TEST(HandOffQueue, WorkWhoseCallerLetGoStillRunsAndIsFreedThen)
     queue.RunPending();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(watch.expired());
+
+    // Nor is work that never runs kept once its queue is gone.
+    auto never = std::make_shared<int>(0);
+    std::weak_ptr<int> watchNever = never;
+    {
+        HandOffQueue gone;
+        gone.Queue([held = std::move(never)] { ++*held; });
+    }
+    EXPECT_TRUE(watchNever.expired());
 }
 
 namespace {

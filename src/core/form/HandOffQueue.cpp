@@ -3,6 +3,18 @@
 #include <stdexcept>
 #include <utility>
 
+HandOffQueue::~HandOffQueue()
+{
+    // Whoever handed it over is gone or has stopped waiting; work handed
+    // over as a function is freed here.
+    while (IdHandOff *handOff = first_) {
+        first_ = handOff->ticket.next;
+        handOff->ticket.next = nullptr;
+        handOff->ticket.state = IdHandOff::Ticket::Idle;
+        handOff->ticket.keepAlive.reset();
+    }
+}
+
 void HandOffQueue::Queue(IdHandOff &handOff)
 {
     IdHandOff::Ticket &ticket = handOff.ticket;

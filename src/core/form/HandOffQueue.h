@@ -14,6 +14,12 @@
 // handing over a hand-off that is used again allocates nothing.
 class HandOffQueue : public IdSynchronizer {
 public:
+    HandOffQueue() = default;
+    // Lets go of work that never ran.
+    ~HandOffQueue() override;
+    HandOffQueue(const HandOffQueue &) = delete;
+    HandOffQueue &operator=(const HandOffQueue &) = delete;
+
     using IdSynchronizer::Queue;
     void Queue(IdHandOff &handOff) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override;
