@@ -258,10 +258,11 @@ TEST(HandOffQueue, WithdrawnWorkLeavesTheRestInOrderAndCanBeHandedOverAgain)
     queue.Queue(two);
     queue.RunPending();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
-    std::stop_source running;
-    EXPECT_TRUE(queue.Await(one, running.get_token()));
-    EXPECT_TRUE(queue.Await(two, running.get_token()));
+    // Both have run: a stopped caller is told so, and never waits.
+    EXPECT_TRUE(queue.Await(one, stopped.get_token()));
+    EXPECT_TRUE(queue.Await(two, stopped.get_token()));
     // Nothing handed over: nothing to wait for.
+    std::stop_source running;
     EXPECT_FALSE(queue.Await(three, running.get_token()));
 }
 
