@@ -14,6 +14,7 @@ public:
     explicit MemoBox(QPlainTextEdit &memo) : paced_(PacedMemo::Of(memo)) {}
     std::u16string Text() const override { return paced_.Text(); }
     void SetText(const std::u16string &text) override { paced_.SetText(text); }
+    Revision TextRevision() const override { return paced_.Revision(); }
 
 private:
     PacedMemo &paced_;

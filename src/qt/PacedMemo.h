@@ -25,6 +25,9 @@ public:
     // Replaces the whole text (lone CR and LF become CR LF; the same text
     // again changes nothing).
     void SetText(std::u16string_view text) { paced_.SetText(text); }
+    // Changes with every change of Text(): the user's edits, undo and redo,
+    // a text put into the widget past the pacer, and replacements.
+    TextBox::Revision Revision() const { return paced_.Revision(); }
 
 private:
     explicit PacedMemo(QPlainTextEdit &memo);

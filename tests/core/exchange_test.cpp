@@ -119,6 +119,71 @@ TEST(ReceiveAndAnswer, AnswersWithTheResponseAsItIsAtThatMoment)
     EXPECT_GE(server.events.passes, 2);
 }
 
+namespace {
+
+// A response box that says when its text changes, and counts its readings.
+class RevisedResponse : public TextBox {
+public:
+    explicit RevisedResponse(std::u16string text) : text_(std::move(text)) {}
+    std::u16string Text() const override
+    {
+        ++reads;
+        return text_;
+    }
+    void SetText(const std::u16string &text) override
+    {
+        text_ = text;
+        revision_ = NextRevision();
+    }
+    Revision TextRevision() const override { return revision_; }
+    mutable int reads = 0;
+
+private:
+    std::u16string text_;
+    Revision revision_ = NextRevision();
+};
+
+class RecordingAnswers : public AnswerEndpoint {
+public:
+    void Answer(const std::string &bytes) override { answers.push_back(bytes); }
+    std::vector<std::string> answers;
+};
+
+} // namespace
+
+TEST(ReceiveAndAnswer, TheAnswersBytesAreMadeAgainOnlyWhenTheResponseHasChanged)
+{
+    CountingEventPass events;
+    ReceiveAndAnswer step(events);
+    RecordingTextBox shown;
+    RecordingAnswers sender;
+    RevisedResponse response(u"응답 내용\r\n");
+    for (int i = 0; i < 3; ++i)
+        step.Run("same response", shown, response, sender);
+    EXPECT_EQ(response.reads, 1);
+
+    // Changed between two datagrams: the very next answer is the new text.
+    response.SetText(u"바뀜");
+    step.Run("changed", shown, response, sender);
+    step.Run("changed again", shown, response, sender);
+    response.SetText(u"");
+    step.Run("emptied", shown, response, sender);
+    EXPECT_EQ(response.reads, 3);
+    EXPECT_EQ(sender.answers, (std::vector<std::string>{hex("c0c0b4e420b3bbbfeb0d0a"), hex("c0c0b4e420b3bbbfeb0d0a"),
+                                                        hex("c0c0b4e420b3bbbfeb0d0a"), hex("b9d9b2f1"),
+                                                        hex("b9d9b2f1"), ""}));
+
+    // Another box is another text, though it has been through as many
+    // changes: no two boxes ever tell the same revision.
+    RevisedResponse first(u"first"), second(u"second");
+    step.Run("one box", shown, first, sender);
+    step.Run("another", shown, second, sender);
+    step.Run("the first again", shown, first, sender);
+    EXPECT_EQ(std::vector<std::string>(sender.answers.end() - 3, sender.answers.end()),
+              (std::vector<std::string>{"first", "second", "first"}));
+    EXPECT_EQ(events.passes, 9);
+}
+
 TEST(ReceiveAndAnswer, EachSenderGetsItsOwnAnswerAndADeafSenderStopsNobody)
 {
     NumberedResponse response;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -191,6 +192,107 @@ TEST(HandOffQueue, AStopThatComesWhileTheWorkRunsWaitsForItToFinish)
 
 namespace {
 
+// A hand-off that counts its runs and fails when told to.
+class CountedHandOff : public IdHandOff {
+public:
+    void Run() override
+    {
+        ++runs;
+        if (fail)
+            throw std::runtime_error("handler failed");
+    }
+    int runs = 0;
+    bool fail = false;
+};
+
+} // namespace
+
+TEST(HandOffQueue, OneHandOffServesAgainAndAgainAndAFailureCostsItsOwnTurnOnly)
+{
+    HandOffQueue queue;
+    CountedHandOff handOff;
+    std::stop_source stop;
+    // Each turn: fail on the second, and the third runs clean again.
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        handOff.fail = turn == 2;
+        auto caller = std::async(std::launch::async, [&] {
+            queue.Queue(handOff);
+            return queue.Await(handOff, stop.get_token());
+        });
+        ASSERT_TRUE(workWaits(queue));
+        queue.RunPending();
+        ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        if (turn == 2)
+            EXPECT_THROW(caller.get(), std::runtime_error);
+        else
+            EXPECT_TRUE(caller.get());
+        EXPECT_EQ(handOff.runs, turn);
+    }
+    // Handed over twice before it was awaited, its one place in the queue
+    // would be lost: that is refused.
+    queue.Queue(handOff);
+    EXPECT_THROW(queue.Queue(handOff), std::logic_error);
+    queue.RunPending();
+    EXPECT_TRUE(queue.Await(handOff, stop.get_token()));
+    EXPECT_EQ(handOff.runs, 4);
+}
+
+TEST(HandOffQueue, WithdrawnWorkLeavesTheRestInOrderAndCanBeHandedOverAgain)
+{
+    HandOffQueue queue;
+    std::vector<int> ran;
+    struct Numbered : IdHandOff {
+        Numbered(std::vector<int> &ran, int n) : ran(ran), n(n) {}
+        void Run() override { ran.push_back(n); }
+        std::vector<int> &ran;
+        int n;
+    } one(ran, 1), two(ran, 2), three(ran, 3);
+    for (IdHandOff *h : {static_cast<IdHandOff *>(&one), static_cast<IdHandOff *>(&two),
+                         static_cast<IdHandOff *>(&three)})
+        queue.Queue(*h);
+    // The middle one and then the last one are withdrawn by stopped callers.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(queue.Await(two, stopped.get_token()));
+    EXPECT_FALSE(queue.Await(three, stopped.get_token()));
+    queue.Queue(two);
+    queue.RunPending();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    // Both have run: a stopped caller is told so, and never waits.
+    EXPECT_TRUE(queue.Await(one, stopped.get_token()));
+    EXPECT_TRUE(queue.Await(two, stopped.get_token()));
+    // Nothing handed over: nothing to wait for.
+    std::stop_source running;
+    EXPECT_FALSE(queue.Await(three, running.get_token()));
+}
+
+TEST(HandOffQueue, WorkWhoseCallerLetGoStillRunsAndIsFreedOnceRunOrWithItsQueue)
+{
+    HandOffQueue queue;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    int runs = 0;
+    // The caller drops both its handle and its share of what the work holds.
+    queue.Queue([&runs, held = std::move(held)] { runs += *held + 1; });
+    EXPECT_FALSE(watch.expired());
+    ASSERT_TRUE(readable(queue.Handle(), 5000));
+    queue.RunPending();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(watch.expired());
+
+    // Nor is work that never runs kept once its queue is gone.
+    auto never = std::make_shared<int>(0);
+    std::weak_ptr<int> watchNever = never;
+    {
+        HandOffQueue gone;
+        gone.Queue([held = std::move(never)] { ++*held; });
+    }
+    EXPECT_TRUE(watchNever.expired());
+}
+
+namespace {
+
 // A fixed clock the test moves by hand.
 struct ManualClock {
     PacedText::Clock::time_point now{std::chrono::seconds(1000)};
@@ -299,6 +401,44 @@ TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
     paced.ShownChanged();
     EXPECT_EQ(paced.Text(), u"typed more");
     EXPECT_EQ(surface.reads, 2);
+}
+
+TEST(PacedText, ItsRevisionChangesWithEveryChangeOfItsTextAndOnlyThen)
+{
+    ManualClock clock;
+    RecordingSurface surface;
+    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
+    RecordingSurface otherSurface;
+    PacedText other(otherSurface.Functions(), Frame, [&] { return clock.now; });
+    EXPECT_NE(paced.Revision(), TextBox::Unknown);
+    // Two boxes never tell the same revision, so a reader cannot take one's
+    // text for the other's.
+    EXPECT_NE(paced.Revision(), other.Revision());
+
+    std::vector<TextBox::Revision> seen{paced.Revision(), other.Revision()};
+    const auto changed = [&] {
+        const bool fresh = std::find(seen.begin(), seen.end(), paced.Revision()) == seen.end();
+        seen.push_back(paced.Revision());
+        return fresh;
+    };
+    paced.SetText(u"shown at once");
+    EXPECT_TRUE(changed());
+    paced.SetText(u"kept for the frame");
+    EXPECT_TRUE(changed());
+    // The same text, in any line-break form, is no change.
+    const TextBox::Revision before = paced.Revision();
+    paced.SetText(u"kept for the frame");
+    EXPECT_EQ(paced.Revision(), before);
+    // The user edits the widget (or undoes, or someone writes past the pacer).
+    paced.ShownChanged();
+    EXPECT_TRUE(changed());
+    clock.Advance(Frame);
+    paced.FrameDue();
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(paced.Text(), u"kept for the frame");
+    const TextBox::Revision settled = paced.Revision();
+    EXPECT_EQ(paced.Text(), u"kept for the frame");
+    EXPECT_EQ(paced.Revision(), settled);
 }
 
 TEST(PacedText, TheFrameFollowsTheScreensRefreshRate)

@@ -27,10 +27,11 @@ namespace {
 // Runs read events on the listener thread itself.
 class DirectSynchronizer : public IdSynchronizer {
 public:
-    std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override
+    using IdSynchronizer::Queue;
+    void Queue(IdHandOff &handOff) override
     {
-        work();
-        return std::make_shared<IdHandOff>();
+        handOff.Run();
+        handOff.ticket.keepAlive.reset();
     }
     bool Await(IdHandOff &, std::stop_token) override { return true; }
     void WakeWaiters() override {}
@@ -664,6 +665,47 @@ TEST(Server, ABurstIsHandledOneDatagramAtATimeInOrderEachWithItsOwnSender)
         EXPECT_EQ(got.position, 0u);
         EXPECT_EQ(got.peerPort, expected[i].from);
         EXPECT_EQ(got.thread, std::this_thread::get_id());
+    }
+}
+
+TEST(Server, BurstsAfterASteadyPaceAreHandledExactlyThoughStreamsTradePlacesOverDroppedDatagrams)
+{
+    QueuedServer server;
+    LoopbackPeer peer;
+    std::vector<std::string> sent;
+    // A steady pace: one datagram a hand-off, so the next receive asks for few.
+    for (int i = 0; i < 5; ++i) {
+        sent.push_back("single " + std::to_string(i));
+        peer.SendTo(server.Port(), sent.back());
+        ASSERT_TRUE(server.HandleUntil(sent.size()));
+    }
+    // Then bursts larger than a batch, gathered in the socket while a
+    // hand-off waits, with datagrams too large among them (the kept ones
+    // trade streams with them) and lengths that rise and fall.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        sent.push_back("hold " + std::to_string(round));
+        peer.SendTo(server.Port(), sent.back());
+        ASSERT_TRUE(server.HandOffWaiting());
+        for (int i = 0; i < 45; ++i) {
+            std::string datagram;
+            if (i % 17 == 3 + round)
+                datagram = std::string(8193, 'x');
+            else if (i == 30)
+                datagram = std::string(8192, 'L');
+            else
+                datagram = std::string(static_cast<std::size_t>((i * 37 + round * 11) % 200), static_cast<char>('a' + i % 26));
+            peer.SendTo(server.Port(), datagram);
+            if (datagram.size() <= 8192)
+                sent.push_back(datagram);
+        }
+        ASSERT_TRUE(server.HandleUntil(sent.size()));
+    }
+    ASSERT_EQ(server.records.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(server.records[i].size, sent[i].size());
+        EXPECT_TRUE(server.records[i].bytes == sent[i]);
     }
 }
 

@@ -239,6 +239,53 @@ TEST_F(FormTest, TheServerShowsWhatArrivesAndAnswersItsSender)
     EXPECT_EQ(answerElsewhere->fromPort, ServerPort);
 }
 
+TEST_F(FormTest, EveryEditOfMemo3ChangesTheVeryNextAnswerHoweverItIsMade)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    auto *memo2 = control<QPlainTextEdit>("Memo2");
+    auto *memo3 = control<QPlainTextEdit>("Memo3");
+    LoopbackPeer peer;
+    int sent = 0;
+    // The answer to one more datagram, once the window has shown it.
+    auto answer = [&]() -> std::string {
+        const QString text = QStringLiteral("datagram %1").arg(++sent);
+        peer.SendTo(ServerPort, text.toStdString());
+        if (!processEventsUntil([&] { return MemoText(*memo2) == text; }))
+            return "not shown";
+        auto answered = peer.Receive();
+        return answered ? answered->bytes : "not answered";
+    };
+    const std::string initial = hex("c0c0b4e420b3bbbfeb0d0a");
+    EXPECT_EQ(answer(), initial);
+    EXPECT_EQ(answer(), initial);
+
+    struct Case {
+        const char *what;
+        std::function<void()> edit;
+        std::string answer;
+    } cases[] = {
+        {"set past the pacer", [&] { memo3->setPlainText(QStringLiteral("새 응답")); }, hex("bbf520c0c0b4e4")},
+        {"typed",
+         [&] {
+             memo3->moveCursor(QTextCursor::End);
+             QTest::keyClicks(memo3, "x");
+         },
+         hex("bbf520c0c0b4e478")},
+        {"undone", [&] { memo3->undo(); }, hex("bbf520c0c0b4e4")},
+        {"redone", [&] { memo3->redo(); }, hex("bbf520c0c0b4e478")},
+        {"a line typed", [&] { QTest::keyClick(memo3, Qt::Key_Return); }, hex("bbf520c0c0b4e4780d0a")},
+        {"through the pacer", [&] { SetMemoText(*memo3, QStringLiteral("paced\n")); }, "paced\r\n"},
+        {"emptied", [&] { memo3->clear(); }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        EXPECT_EQ(answer(), c.answer);
+        // And it stays so while Memo3 does.
+        EXPECT_EQ(answer(), c.answer);
+    }
+}
+
 // The rule itself (which text gives which port) is the creation step's and
 // is tested with it; here each field must reach its own endpoint.
 TEST_F(FormTest, EachFieldFeedsItsOwnEndpointAndANonIntegerPortIs9999)

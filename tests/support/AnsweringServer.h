@@ -15,7 +15,8 @@
 
 class NoSynchronizer : public IdSynchronizer {
 public:
-    std::shared_ptr<IdHandOff> Queue(std::function<void()>) override { return std::make_shared<IdHandOff>(); }
+    using IdSynchronizer::Queue;
+    void Queue(IdHandOff &handOff) override { handOff.ticket.keepAlive.reset(); }
     bool Await(IdHandOff &, std::stop_token) override { return false; }
     void WakeWaiters() override {}
 };

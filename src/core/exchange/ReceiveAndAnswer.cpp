@@ -2,7 +2,6 @@
 
 #include "AnswerEndpoint.h"
 #include "EventPass.h"
-#include "TextBox.h"
 #include "WireText.h"
 #include "ZeroTerminated.h"
 
@@ -15,7 +14,20 @@ void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const Text
 {
     if (datagram.size() < MinimumLength)
         return;
-    shown.SetText(WireText::Decode(UpToFirstZero(datagram)));
-    sender.Answer(WireText::Encode(response.Text()));
+    WireText::Decode(UpToFirstZero(datagram), shownText_);
+    shown.SetText(shownText_);
+    sender.Answer(answerOf(response));
     events_.ProcessMessages();
+}
+
+const std::string &ReceiveAndAnswer::answerOf(const TextBox &response)
+{
+    const TextBox::Revision revision = response.TextRevision();
+    if (revision == TextBox::Unknown || revision != answerRevision_) {
+        // Forgotten first, so a failure on the way leaves nothing stale behind.
+        answerRevision_ = TextBox::Unknown;
+        answer_ = WireText::Encode(response.Text());
+        answerRevision_ = revision;
+    }
+    return answer_;
 }

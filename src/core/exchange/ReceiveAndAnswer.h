@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TextBox.h"
+
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-class TextBox;
 class AnswerEndpoint;
 class EventPass;
 
@@ -20,5 +22,12 @@ public:
     void Run(std::string_view datagram, TextBox &shown, const TextBox &response, AnswerEndpoint &sender);
 
 private:
+    // The response's bytes on the wire, made again only when its text has
+    // changed since (or when the box cannot tell).
+    const std::string &answerOf(const TextBox &response);
+
     EventPass &events_;
+    std::u16string shownText_;
+    std::string answer_;
+    TextBox::Revision answerRevision_ = TextBox::Unknown;
 };

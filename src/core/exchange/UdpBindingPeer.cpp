@@ -8,5 +8,5 @@ void UdpBindingPeer::Answer(const std::string &bytes)
     // one: an answer would come back again, for ever.
     if (binding_.PeerIsSelf())
         return;
-    binding_.SendTo(binding_.PeerIP(), binding_.PeerPort(), bytes.data(), bytes.size());
+    binding_.SendToPeer(bytes.data(), bytes.size());
 }

@@ -39,19 +39,28 @@ std::string WireText::Encode(std::u16string_view text)
 
 std::u16string WireText::Decode(std::string_view bytes)
 {
-    const Cp949Table &table = Cp949Table::Instance();
     std::u16string out;
-    out.reserve(bytes.size());
+    Decode(bytes, out);
+    return out;
+}
+
+void WireText::Decode(std::string_view bytes, std::u16string &out)
+{
+    const Cp949Table &table = Cp949Table::Instance();
+    // Never more characters than bytes: written in place, then cut to length.
+    out.resize(bytes.size());
+    char16_t *const first = out.data();
+    char16_t *o = first;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x80) {
-            out.push_back(byte);
+            *o++ = byte;
             continue;
         }
         if (Cp949Table::IsLead(byte) && i + 1 < bytes.size()) {
             const auto next = static_cast<unsigned char>(bytes[i + 1]);
             if (const char16_t c = table.Decode(byte, next)) {
-                out.push_back(c);
+                *o++ = c;
                 ++i;
                 continue;
             }
@@ -61,7 +70,7 @@ std::u16string WireText::Decode(std::string_view bytes)
             if (next >= 0x81 && next <= 0xFE)
                 ++i;
         }
-        out.push_back(Mark);
+        *o++ = Mark;
     }
-    return out;
+    out.resize(static_cast<std::size_t>(o - first));
 }

@@ -24,4 +24,6 @@ public:
 
     static std::string Encode(std::u16string_view text);
     static std::u16string Decode(std::string_view bytes);
+    // The same into `out`, whose storage is reused.
+    static void Decode(std::string_view bytes, std::u16string &out);
 };

@@ -1,40 +1,63 @@
 #include "HandOffQueue.h"
 
-#include <algorithm>
+#include <stdexcept>
+#include <utility>
 
-std::shared_ptr<IdHandOff> HandOffQueue::Queue(std::function<void()> work)
+HandOffQueue::~HandOffQueue()
 {
-    auto job = std::make_shared<Job>();
-    job->work = std::move(work);
+    // Whoever handed it over is gone or has stopped waiting; work handed
+    // over as a function is freed here.
+    while (IdHandOff *handOff = first_) {
+        first_ = handOff->ticket.next;
+        handOff->ticket.next = nullptr;
+        handOff->ticket.state = IdHandOff::Ticket::Idle;
+        handOff->ticket.keepAlive.reset();
+    }
+}
+
+void HandOffQueue::Queue(IdHandOff &handOff)
+{
+    IdHandOff::Ticket &ticket = handOff.ticket;
     bool first;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(job);
-        first = queue_.size() == 1;
+        if (ticket.state == IdHandOff::Ticket::Pending || ticket.state == IdHandOff::Ticket::Running)
+            throw std::logic_error("a hand-off queued again before it was awaited");
+        ticket.state = IdHandOff::Ticket::Pending;
+        ticket.next = nullptr;
+        ticket.error = nullptr;
+        first = first_ == nullptr;
+        (first ? first_ : last_->ticket.next) = &handOff;
+        last_ = &handOff;
     }
     // Otherwise the owner has been woken already and not yet emptied the
     // queue. Signalled outside the lock, so the owner does not wake only to
     // sleep on the lock again.
     if (first)
         wake_.Signal();
-    return job;
 }
 
 bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
 {
-    auto &job = static_cast<Job &>(handOff);
+    IdHandOff::Ticket &ticket = handOff.ticket;
+    std::shared_ptr<IdHandOff> release;  // dropped after the lock
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return job.state == Job::Done || stop.stop_requested(); });
-    if (job.state == Job::Pending) {
+    if (ticket.state == IdHandOff::Ticket::Idle)
+        return false;
+    changed_.wait(lock, [&] { return ticket.state == IdHandOff::Ticket::Done || stop.stop_requested(); });
+    if (ticket.state == IdHandOff::Ticket::Pending) {
         // Stopped before the owner took it: withdraw, it never runs.
-        queue_.erase(std::find_if(queue_.begin(), queue_.end(), [&](const auto &j) { return j.get() == &job; }));
+        withdraw(handOff);
+        ticket.state = IdHandOff::Ticket::Idle;
+        release = std::move(ticket.keepAlive);
         return false;
     }
     // Already running on the owning thread, which is therefore not the one
     // waiting for us: it will finish.
-    changed_.wait(lock, [&] { return job.state == Job::Done; });
-    if (job.error)
-        std::rethrow_exception(job.error);
+    changed_.wait(lock, [&] { return ticket.state == IdHandOff::Ticket::Done; });
+    ticket.state = IdHandOff::Ticket::Idle;
+    if (ticket.error)
+        std::rethrow_exception(std::exchange(ticket.error, nullptr));
     return true;
 }
 
@@ -51,29 +74,51 @@ void HandOffQueue::RunPending()
     // Cleared before the queue is looked at, so work queued from here on
     // signals again.
     wake_.Reset();
-    while (std::shared_ptr<Job> job = take()) {
+    while (IdHandOff *handOff = take()) {
+        std::exception_ptr error;
         try {
-            job->work();
+            handOff->Run();
         } catch (...) {
-            job->error = std::current_exception();
+            error = std::current_exception();
         }
+        std::shared_ptr<IdHandOff> release;
         {
             std::lock_guard lock(mutex_);
-            job->state = Job::Done;
+            handOff->ticket.error = std::move(error);
+            handOff->ticket.state = IdHandOff::Ticket::Done;
+            release = std::move(handOff->ticket.keepAlive);
         }
-        // Wakes only a caller that is really waiting; one that comes later
-        // finds the work done.
+        // From here on the hand-off is its caller's again, who may reuse or
+        // destroy it: it is not touched any more. This wakes only a caller
+        // that is really waiting; one that comes later finds the work done.
         changed_.notify_all();
     }
 }
 
-std::shared_ptr<HandOffQueue::Job> HandOffQueue::take()
+IdHandOff *HandOffQueue::take()
 {
     std::lock_guard lock(mutex_);
-    if (queue_.empty())
+    IdHandOff *handOff = first_;
+    if (!handOff)
         return nullptr;
-    std::shared_ptr<Job> job = std::move(queue_.front());
-    queue_.pop_front();
-    job->state = Job::Running;
-    return job;
+    first_ = handOff->ticket.next;
+    if (!first_)
+        last_ = nullptr;
+    handOff->ticket.next = nullptr;
+    handOff->ticket.state = IdHandOff::Ticket::Running;
+    return handOff;
+}
+
+void HandOffQueue::withdraw(IdHandOff &handOff)
+{
+    IdHandOff *before = nullptr;
+    for (IdHandOff *h = first_; h; before = h, h = h->ticket.next) {
+        if (h != &handOff)
+            continue;
+        (before ? before->ticket.next : first_) = h->ticket.next;
+        if (last_ == h)
+            last_ = before;
+        h->ticket.next = nullptr;
+        return;
+    }
 }

@@ -4,18 +4,24 @@
 #include "../udp/IdWakeEvent.h"
 
 #include <condition_variable>
-#include <deque>
-#include <exception>
 #include <mutex>
 
 // Work handed from other threads to the one thread that owns the queue. The
 // owner runs it when its event loop sees `Handle()` readable, or when it
 // calls RunPending itself; a caller that awaits its work sleeps until it has
 // run. Free of any window toolkit: the owner's loop only has to watch one
-// descriptor.
+// descriptor. The queue is a list through the hand-offs themselves, so
+// handing over a hand-off that is used again allocates nothing.
 class HandOffQueue : public IdSynchronizer {
 public:
-    std::shared_ptr<IdHandOff> Queue(std::function<void()> work) override;
+    HandOffQueue() = default;
+    // Lets go of work that never ran.
+    ~HandOffQueue() override;
+    HandOffQueue(const HandOffQueue &) = delete;
+    HandOffQueue &operator=(const HandOffQueue &) = delete;
+
+    using IdSynchronizer::Queue;
+    void Queue(IdHandOff &handOff) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override;
     void WakeWaiters() override;
 
@@ -25,17 +31,12 @@ public:
     void RunPending();
 
 private:
-    struct Job : IdHandOff {
-        enum State { Pending, Running, Done };
-        std::function<void()> work;
-        State state = Pending;
-        std::exception_ptr error;
-    };
-
-    std::shared_ptr<Job> take();
+    IdHandOff *take();
+    void withdraw(IdHandOff &handOff);
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::shared_ptr<Job>> queue_;
+    IdHandOff *first_ = nullptr;
+    IdHandOff *last_ = nullptr;
     IdWakeEvent wake_;
 };

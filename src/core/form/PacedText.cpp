@@ -24,15 +24,18 @@ const std::u16string &PacedText::Text() const
 
 void PacedText::SetText(std::u16string_view text)
 {
-    std::u16string crlf = NormalizeLineBreaks(text);
-    if (crlf == Text())
+    NormalizeLineBreaks(text, scratch_);
+    if (scratch_ == Text())
         return;
+    revision_ = TextBox::NextRevision();
     const auto sinceShown = now_() - lastShown_;
     if (!timerArmed_ && (!everShown_ || sinceShown >= frame_)) {
-        put(std::move(crlf));
+        put(scratch_);
         return;
     }
-    pending_ = std::move(crlf);
+    // The pending text's storage becomes the next scratch: a burst of
+    // replacements allocates nothing once both are large enough.
+    pending_.swap(scratch_);
     hasPending_ = true;
     if (!timerArmed_) {
         timerArmed_ = true;
@@ -41,21 +44,29 @@ void PacedText::SetText(std::u16string_view text)
     }
 }
 
+void PacedText::ShownChanged()
+{
+    shownStale_ = true;
+    revision_ = TextBox::NextRevision();
+}
+
 void PacedText::FrameDue()
 {
     timerArmed_ = false;
     if (!hasPending_)
         return;
     hasPending_ = false;
-    put(std::exchange(pending_, std::u16string()));
+    put(pending_);
+    pending_.clear();
 }
 
-void PacedText::put(std::u16string crlf)
+void PacedText::put(const std::u16string &crlf)
 {
     lastShown_ = now_();
     everShown_ = true;
     surface_.show(crlf);
-    shownStale_ = true;
+    // Also where the widget tells no change of its own.
+    ShownChanged();
 }
 
 std::chrono::milliseconds PacedText::FrameOf(double hz)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../exchange/TextBox.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,7 +15,8 @@
 // and one repaint per frame instead of one each. What is read back is always
 // the latest replacement. The widget's own text is read again only after it
 // changed, so a box read once per datagram costs no copy of its whole text
-// each time.
+// each time; and its revision tells a reader when what it made of the text
+// is still good (Memo3's answer bytes).
 class PacedText {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,23 +44,28 @@ public:
     // The toolkit's timer fired.
     void FrameDue();
     // The widget's text changed (an edit of the user's, undo, or our own Show).
-    void ShownChanged() { shownStale_ = true; }
+    void ShownChanged();
+    // A fresh value on every change of Text() (TextBox::NextRevision).
+    TextBox::Revision Revision() const { return revision_; }
 
     // The frame of a screen refreshing `hz` times a second; 16 ms when the
     // rate is unknown.
     static std::chrono::milliseconds FrameOf(double hz);
 
 private:
-    void put(std::u16string crlf);
+    void put(const std::u16string &crlf);
 
     Surface surface_;
     std::chrono::milliseconds frame_;
     std::function<Clock::time_point()> now_;
     std::u16string pending_;
+    // Where a replacement is made ready; its storage is kept for the next.
+    std::u16string scratch_;
     bool hasPending_ = false;
     bool timerArmed_ = false;
     bool everShown_ = false;
     Clock::time_point lastShown_;
     mutable std::u16string shown_;
     mutable bool shownStale_ = true;
+    TextBox::Revision revision_ = TextBox::NextRevision();
 };

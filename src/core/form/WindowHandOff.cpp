@@ -1,10 +1,9 @@
 #include "WindowHandOff.h"
 
-std::shared_ptr<IdHandOff> WindowHandOff::Queue(std::function<void()> work)
+void WindowHandOff::Queue(IdHandOff &handOff)
 {
-    std::shared_ptr<IdHandOff> handOff = queue_.Queue(std::move(work));
+    queue_.Queue(handOff);
     WorkQueued();
-    return handOff;
 }
 
 void WindowHandOff::Service()

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The listener's receive buffer: sized to the buffer size before each
@@ -26,9 +27,11 @@ public:
     const char *Memory() const { return storage_.data(); }
 
     // Reads everything from the current position on.
-    std::string ReadRemaining()
+    std::string ReadRemaining() { return std::string(ReadRemainingInPlace()); }
+    // The same without a copy: valid until the stream changes.
+    std::string_view ReadRemainingInPlace()
     {
-        std::string out(storage_.data() + position_, size_ - position_);
+        std::string_view out(storage_.data() + position_, size_ - position_);
         position_ = size_;
         return out;
     }

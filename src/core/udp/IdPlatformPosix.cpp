@@ -78,12 +78,15 @@ int IdReportDestinations(IdNativeSocket s)
 long long IdReceiveQueuedDatagrams(IdNativeSocket s, IdDatagramSlot *slots, std::size_t count)
 {
     count = std::min(count, IdMaxDatagramBatch);
-    mmsghdr messages[IdMaxDatagramBatch] = {};
+    // Only the entries asked for are set up: a call for one datagram costs
+    // no more than one entry.
+    mmsghdr messages[IdMaxDatagramBatch];
     iovec io[IdMaxDatagramBatch];
     sockaddr_in from[IdMaxDatagramBatch];
     alignas(cmsghdr) char control[IdMaxDatagramBatch][CMSG_SPACE(sizeof(in_pktinfo))];
     for (std::size_t i = 0; i < count; ++i) {
         io[i] = {slots[i].buffer, slots[i].capacity};
+        messages[i] = {};
         msghdr &m = messages[i].msg_hdr;
         m.msg_name = &from[i];
         m.msg_namelen = sizeof from[i];

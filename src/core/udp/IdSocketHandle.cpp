@@ -37,3 +37,8 @@ void TIdSocketHandle::SendTo(const std::string &ip, int port, const void *data, 
     const bool answer = to.address == peer_.address && to.port == peer_.port;
     socket_->SendTo(to, data, size, answer ? destination_ : 0);
 }
+
+void TIdSocketHandle::SendToPeer(const void *data, std::size_t size)
+{
+    socket_->SendTo(peer_, data, size, destination_);
+}

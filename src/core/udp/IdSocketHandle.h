@@ -39,6 +39,8 @@ public:
     // datagram was sent to: a sender that only listens to the address it
     // wrote to (a connected socket) hears it, on a host of many addresses too.
     void SendTo(const std::string &ip, int port, const void *data, std::size_t size);
+    // SendTo the peer, without writing its address out as text and reading it back.
+    void SendToPeer(const void *data, std::size_t size);
 
 private:
     std::unique_ptr<IdUdpSocket> socket_;

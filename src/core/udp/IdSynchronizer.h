@@ -2,14 +2,36 @@
 
 #include "IdPlatform.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stop_token>
 
-// A piece of work handed to the window thread; what it is, is up to the synchronizer.
+// A piece of work handed to the window thread. The object belongs to whoever
+// hands it over and can be handed over again once it has been awaited, so a
+// caller that hands over all the time keeps one and allocates nothing.
 class IdHandOff {
 public:
+    IdHandOff() = default;
     virtual ~IdHandOff() = default;
+    IdHandOff(const IdHandOff &) = delete;
+    IdHandOff &operator=(const IdHandOff &) = delete;
+
+    // The work, on the window thread.
+    virtual void Run() = 0;
+
+    // The synchronizer's bookkeeping from Queue until the hand-off has been
+    // awaited; nobody else touches it.
+    struct Ticket {
+        enum State { Idle, Pending, Running, Done };
+        State state = Idle;
+        IdHandOff *next = nullptr;
+        std::exception_ptr error;
+        // Set by whoever wants the hand-off kept alive while it is queued
+        // even if they let go of it; the synchronizer drops it once it no
+        // longer refers to the hand-off.
+        std::shared_ptr<IdHandOff> keepAlive;
+    } ticket;
 };
 
 // Runs work on the thread that owns the window, in the order it was handed
@@ -19,22 +41,26 @@ class IdSynchronizer {
 public:
     virtual ~IdSynchronizer() = default;
 
-    // Hands `work` over and returns at once. The caller must Await it before
-    // it touches what `work` uses.
-    virtual std::shared_ptr<IdHandOff> Queue(std::function<void()> work) = 0;
+    // Hands `handOff` over and returns at once. The caller must Await it
+    // before it touches what the work uses, or hands it over again.
+    virtual void Queue(IdHandOff &handOff) = 0;
 
     // Returns true once the work has run; rethrows whatever escaped it.
     // Returns false without running it when `stop` is requested before it
     // started, so a thread being stopped never waits on a window thread that
     // is waiting for it. The wait looks at `stop` when it starts and each
     // time WakeWaiters is called, so whoever requests the stop calls
-    // WakeWaiters after it.
+    // WakeWaiters after it. Afterwards the hand-off can be queued again.
     virtual bool Await(IdHandOff &handOff, std::stop_token stop) = 0;
 
     // Makes every caller blocked in Await look at its stop request again.
     // No stop callback does this: MinGW-w64's runtime can hang in removing
     // one.
     virtual void WakeWaiters() = 0;
+
+    // `work` in a hand-off of its own, for callers that hand over now and
+    // then; it stays alive while queued even if the caller drops it.
+    std::shared_ptr<IdHandOff> Queue(std::function<void()> work);
 };
 
 // Lets a blocking wait on the window thread keep servicing hand-offs: while

@@ -4,6 +4,7 @@
 #include "IdSocketHandle.h"
 #include "IdSynchronizer.h"
 
+#include <algorithm>
 #include <utility>
 
 TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindings, std::size_t bufferSize,
@@ -77,10 +78,15 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
             if (count == 0)
                 continue;
             try {
-                if (synchronizer_)
-                    handOff_ = synchronizer_->Queue([this, &binding, count, stop] { Deliver(binding, count, stop); });
-                else
+                if (synchronizer_) {
+                    handOff_.binding = &binding;
+                    handOff_.count = count;
+                    handOff_.stop = stop;
+                    synchronizer_->Queue(handOff_);
+                    handedOff_ = true;
+                } else {
                     Deliver(binding, count, stop);
+                }
             } catch (...) {
                 // A hand-off that cannot be made costs its batch only.
             }
@@ -94,15 +100,15 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
 
 bool TIdUDPListenerThread::Settle(std::stop_token stop)
 {
-    if (!handOff_)
+    if (!handedOff_)
         return true;
     bool handled = true;
     try {
-        handled = synchronizer_->Await(*handOff_, stop);
+        handled = synchronizer_->Await(handOff_, stop);
     } catch (...) {
         // Whatever escaped the hand-off cost that batch only.
     }
-    handOff_.reset();
+    handedOff_ = false;
     return handled;
 }
 
@@ -117,16 +123,23 @@ void TIdUDPListenerThread::PauseAfterFailure()
 std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &failed)
 {
     // Everything the socket already holds, up to one batch, so one hand-off
-    // serves a burst; on Linux in one call. A datagram too large for the
-    // buffer costs itself only.
+    // serves a burst; on Linux in one call, or two where a burst follows a
+    // steady pace. A datagram too large for the buffer costs itself only.
     std::size_t count = 0;
     for (std::size_t calls = 0; calls < MaxBatch && count < MaxBatch; ++calls) {
-        for (std::size_t i = count; i < MaxBatch; ++i) {
+        // A datagram at a time is the usual case: only the slots the last
+        // receives used are made ready again.
+        for (std::size_t i = count; i < usedSlots_; ++i) {
             batch_[i].data.SetSize(bufferSize_);
             slots_[i].buffer = batch_[i].data.Memory();
             slots_[i].capacity = bufferSize_;
         }
-        const std::size_t asked = MaxBatch - count;
+        usedSlots_ = count;
+        // First room for twice the last batch: at a steady pace of one
+        // datagram at a time a receive is set up for a few, not for a whole
+        // batch. A burst that fills them is asked for the rest.
+        const std::size_t asked =
+            calls == 0 ? std::min(MaxBatch, std::max(MinAsked, 2 * lastBatch_)) : MaxBatch - count;
         std::size_t got;
         try {
             got = binding.Socket().ReceiveQueued(&slots_[count], asked);
@@ -138,6 +151,7 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
             break;
         }
         const std::size_t end = count + got;
+        usedSlots_ = end;
         for (std::size_t i = count; i < end; ++i) {
             const IdDatagramSlot &slot = slots_[i];
             if (slot.length > slot.capacity)
@@ -156,6 +170,7 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
         if (got < asked)
             break;
     }
+    lastBatch_ = count;
     return count;
 }
 

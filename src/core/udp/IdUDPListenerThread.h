@@ -4,6 +4,7 @@
 #include "IdPause.h"
 #include "IdPlatform.h"
 #include "IdSocket.h"
+#include "IdSynchronizer.h"
 #include "IdWakeEvent.h"
 
 #include <atomic>
@@ -15,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-class IdHandOff;
-class IdSynchronizer;
 class TIdSocketHandle;
 
 // The one thread that waits on a set of bindings and hands their datagrams
@@ -61,6 +60,20 @@ private:
         IdPeer from;
         std::uint32_t to = 0;
     };
+    // The batch in hand as work for the window thread: one object, handed
+    // over again and again.
+    class BatchHandOff : public IdHandOff {
+    public:
+        explicit BatchHandOff(TIdUDPListenerThread &listener) : listener_(listener) {}
+        void Run() override { listener_.Deliver(*binding, count, stop); }
+
+        TIdSocketHandle *binding = nullptr;
+        std::size_t count = 0;
+        std::stop_token stop;
+
+    private:
+        TIdUDPListenerThread &listener_;
+    };
 
     void Run(std::stop_token stop);
     // Sets `failed` when the socket failed in a way it will likely repeat.
@@ -77,8 +90,17 @@ private:
     // Each datagram of a batch in its own stream; the streams are reused.
     std::vector<Datagram> batch_;
     std::vector<IdDatagramSlot> slots_;
-    // The batch on its way to the window thread, until it has been handled.
-    std::shared_ptr<IdHandOff> handOff_;
+    // Slots from here on still point at a stream of the buffer size, as
+    // they were made ready for a receive that did not fill them; those
+    // before may hold a datagram, or have traded their stream.
+    std::size_t usedSlots_ = MaxBatch;
+    // How many the last batch took, and the fewest a receive asks for.
+    std::size_t lastBatch_ = MaxBatch;
+    static constexpr std::size_t MinAsked = 4;
+    // The batch on its way to the window thread; handed over until it has
+    // been awaited.
+    BatchHandOff handOff_{*this};
+    bool handedOff_ = false;
     IdWakeEvent wake_;
     IdPause pause_;
     std::atomic<std::size_t> failures_ = 0;
