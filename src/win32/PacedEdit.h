@@ -20,6 +20,9 @@ public:
     PacedEdit &operator=(const PacedEdit &) = delete;
 
     std::u16string Text() const override { return paced_.Text(); }
+    // Changes with every change of the text, ours and the user's, so a box
+    // read once per datagram (Memo3) is encoded again only when it changed.
+    Revision TextRevision() const override { return paced_.Revision(); }
     // Lone CRs and LFs become CR LF; the same text again changes nothing.
     // Throws when the control does not take a text that goes in at once.
     void SetText(const std::u16string &text) override { paced_.SetText(text); }

@@ -60,5 +60,5 @@ void TForm1::Button1Click(HWND)
 void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocketHandle &ABinding)
 {
     UdpBindingPeer sender(ABinding);
-    receiveAndAnswer_.Run(AData.ReadRemaining(), shown_, response_, sender);
+    receiveAndAnswer_.Run(AData.ReadRemainingInPlace(), shown_, response_, sender);
 }
