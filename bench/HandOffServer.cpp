@@ -10,7 +10,7 @@ HandOffServer::HandOffServer(std::string answer) : answer_(std::move(answer)), s
     server_.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &binding) {
         if (data.Size() < 3)
             return;
-        binding.SendTo(binding.PeerIP(), binding.PeerPort(), answer_.data(), answer_.size());
+        binding.SendToPeer(answer_.data(), answer_.size());
         IdPollEntry pass{};
         pass.fd = queue_.Handle();
         pass.events = POLLIN;

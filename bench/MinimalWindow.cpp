@@ -48,7 +48,7 @@ void MinimalWindow::read(IdMemoryStream &data, TIdSocketHandle &binding)
     latest_ = QString::fromStdU16String(WireText::Decode(UpToFirstZero(std::string_view(data.Memory(), data.Size()))));
     if (!frame_.isActive())
         frame_.start();
-    binding.SendTo(binding.PeerIP(), binding.PeerPort(), answer_.data(), answer_.size());
+    binding.SendToPeer(answer_.data(), answer_.size());
     QCoreApplication::processEvents();
 }
 
