@@ -22,7 +22,7 @@ MinimalWindow::MinimalWindow(std::string answer)
     frame_.setInterval(hz > 0 ? static_cast<int>(std::ceil(1000.0 / hz)) : 16);
     frame_.setSingleShot(true);
     frame_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frame_, &QTimer::timeout, &window_, [this] { frame(); });
+    QObject::connect(&frame_, &QTimer::timeout, &window_, [this] { showLatest(); });
     server_.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &binding) {
         read(data, binding);
     };
@@ -52,7 +52,7 @@ void MinimalWindow::read(IdMemoryStream &data, TIdSocketHandle &binding)
     QCoreApplication::processEvents();
 }
 
-void MinimalWindow::frame()
+void MinimalWindow::showLatest()
 {
     box_->setPlainText(QString(latest_).replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }

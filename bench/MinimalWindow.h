@@ -39,7 +39,7 @@ public:
 
 private:
     void read(IdMemoryStream &data, TIdSocketHandle &binding);
-    void frame();
+    void showLatest();
 
     std::string answer_;
     UiSynchronizer handOff_;
