@@ -13,5 +13,8 @@ int main(int, char **argv)
         std::fprintf(stderr, "%s\n", NoDisplayMessage);
         return 1;
     }
-    return RunForm<TApplication, TForm1>(argv[0]);
+    return RunForm<TApplication, TForm1>(argv[0], [](TApplication &application, TForm1 &Form1) {
+        Form1.show();
+        application.exec();
+    });
 }

@@ -5,5 +5,8 @@
 
 int main(int, char **argv)
 {
-    return RunForm<TApplication, TForm1>(argv[0]);
+    return RunForm<TApplication, TForm1>(argv[0], [](TApplication &application, TForm1 &Form1) {
+        Form1.show();
+        application.exec();
+    });
 }

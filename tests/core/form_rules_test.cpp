@@ -686,7 +686,11 @@ TEST(FormEntry, MakesTheWindowShowsItRunsTheLoopAndReturnsZeroWhateverEscapes)
         entrySteps.clear();
         FakeApplication::failToStart = c.applicationFails;
         FakeForm::failToCreate = c.formFails;
-        EXPECT_EQ((RunForm<FakeApplication, FakeForm>("prog")), 0);
+        EXPECT_EQ((RunForm<FakeApplication, FakeForm>("prog", [](FakeApplication &application, FakeForm &form) {
+                      form.show();
+                      application.exec();
+                  })),
+                  0);
         EXPECT_EQ(entrySteps, c.steps);
     }
     FakeApplication::failToStart = FakeForm::failToCreate = false;
