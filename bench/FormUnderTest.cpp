@@ -2,7 +2,7 @@
 
 #include "Exposed.h"
 
-#include "../src/qt/MemoText.h"
+#include "../tests/support/MemoText.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

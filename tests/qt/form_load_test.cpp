@@ -5,7 +5,7 @@
 #include "../support/RecordingBoxes.h"
 
 #include "../../src/qt/Unit1.h"
-#include "../../src/qt/MemoText.h"
+#include "../support/MemoText.h"
 
 #include <QPlainTextEdit>
 

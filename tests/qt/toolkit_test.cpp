@@ -1,6 +1,6 @@
 #include "../support/EventWait.h"
 
-#include "../../src/qt/MemoText.h"
+#include "../support/MemoText.h"
 #include "../../src/qt/ModalMessageBox.h"
 #include "../../src/qt/PacedMemo.h"
 #include "../../src/qt/TApplication.h"
