@@ -41,6 +41,21 @@ install_missing() {
     [ ${#missing[@]} -eq 0 ] && return 0
     local as_root=()
     if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            # Without sudo only root can install: say how, in one line, and
+            # stop before anything is half done.
+            local arches=() prepare=""
+            for p in "${missing[@]}"; do
+                case "$p" in
+                *:*) dpkg --print-foreign-architectures | grep -qx "${p#*:}" || arches+=("${p#*:}") ;;
+                esac
+            done
+            for p in $(printf '%s\n' "${arches[@]}" | sort -u); do
+                prepare+="dpkg --add-architecture $p && "
+            done
+            echo "installing needs root, and there is no sudo: run su -c '${prepare}apt-get update && apt-get install --no-install-recommends ${missing[*]}', then this script again" >&2
+            exit 1
+        fi
         as_root=(sudo)
         # sudo may ask for a password; its prompt goes to the terminal.
         echo "installing needs root: sudo may ask for your password"
