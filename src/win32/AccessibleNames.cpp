@@ -7,25 +7,18 @@
 
 AccessibleNames::AccessibleNames(IAccPropServices *service)
 {
-    // S_FALSE: the thread was in the apartment already; it still needs leaving once.
-    apartment_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     if (service) {
-        service->AddRef();
-        service_ = service;
+        service_ = ComPtr<IAccPropServices>::Share(service);
         return;
     }
     void *made = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &made)))
-        service_ = static_cast<IAccPropServices *>(made);
+        service_ = ComPtr<IAccPropServices>(static_cast<IAccPropServices *>(made));
 }
 
 AccessibleNames::~AccessibleNames()
 {
     Clear();
-    if (service_)
-        service_->Release();
-    if (apartment_)
-        CoUninitialize();
 }
 
 void AccessibleNames::Name(HWND control, const wchar_t *name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Handles.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -27,7 +29,7 @@ public:
     void Clear();
 
 private:
-    bool apartment_ = false;
-    IAccPropServices *service_ = nullptr;
+    ComApartment apartment_;  // left after the service is released
+    ComPtr<IAccPropServices> service_;
     std::vector<HWND> named_;
 };

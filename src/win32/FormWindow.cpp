@@ -102,18 +102,16 @@ FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : f
 void FormWindow::scaleTo(UINT dpi, const RECT *suggested)
 {
     const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
-    HFONT font = CreateFontW(px(form_.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             form_.fontFace);
+    FontHandle font(CreateFontW(px(form_.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, form_.fontFace));
     for (const FormControl &control : form_) {
         HWND handle = controls_.at(control.name);
         SetWindowPos(handle, nullptr, px(control.left), px(control.top), px(control.width), px(control.height),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
-    if (font_)
-        DeleteObject(font_);
-    font_ = font;
+    font_ = std::move(font);  // the controls' old font goes now that none uses it
 
     // The title bar and the task bar take the window's own icon.
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -139,9 +137,7 @@ void FormWindow::scaleTo(UINT dpi, const RECT *suggested)
 
 FormWindow::~FormWindow()
 {
-    Destroy();
-    if (font_)
-        DeleteObject(font_);
+    Destroy();  // before the font goes
 }
 
 void FormWindow::createControls(const FormDescription &form)

@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "FormLayout.h"
+#include "Handles.h"
 
 #include <windows.h>
 
@@ -55,7 +56,7 @@ private:
     AccessibleNames names_;
 
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;
+    FontHandle font_;
     HWND firstTabStop_ = nullptr;
     int defaultButton_ = 0;  // the id of the button Enter presses wherever the focus is; 0: none
     HWND focus_ = nullptr;  // the control to give the focus back to when the window is activated

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -110,12 +111,6 @@ MessageDialog::MessageDialog(HWND owner, std::u16string_view caption, std::u16st
 {
 }
 
-MessageDialog::~MessageDialog()
-{
-    if (font_)
-        DeleteObject(font_);
-}
-
 INT_PTR CALLBACK MessageDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *self = reinterpret_cast<MessageDialog *>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -171,14 +166,14 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
 {
     const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
     const NONCLIENTMETRICSW metrics = DisplayScale::NonClientMetrics(dpi);
-    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+    FontHandle font(CreateFontIndirectW(&metrics.lfMessageFont));
+    const FontHandle captionFont(CreateFontIndirectW(&metrics.lfCaptionFont));
 
     // What the text, the title and the button need in this font.
     HDC dc = GetDC(dialog_);
-    HGDIOBJ before = SelectObject(dc, captionFont);
+    HGDIOBJ before = SelectObject(dc, captionFont.get());
     const int captionWidth = textWidth(dc, caption_.c_str(), static_cast<int>(caption_.size()));
-    SelectObject(dc, font);
+    SelectObject(dc, font.get());
     TEXTMETRICW text{};
     GetTextMetricsW(dc, &text);
     const int lineHeight = text.tmHeight;
@@ -213,7 +208,6 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     const TextSize measured = measureText(dc, text_, wrap, lineHeight, room.blankWidth);
     SelectObject(dc, before);
     ReleaseDC(dialog_, dc);
-    DeleteObject(captionFont);
 
     const bool hadFocus = textBox_ && GetFocus() == textBox_;
     MessageBoxLayout::View view;
@@ -224,7 +218,7 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
         view = MessageBoxLayout::TextView(room, width, std::max(count * lineHeight, iconSize));
         if (textBox_)
             DestroyWindow(textBox_);
-        textBox_ = textControl(dialog_, text_, font, view.width, view.scrolls ? view.height : count * lineHeight,
+        textBox_ = textControl(dialog_, text_, font.get(), view.width, view.scrolls ? view.height : count * lineHeight,
                                WS_VISIBLE | WS_TABSTOP | (view.scrolls ? WS_VSCROLL : 0));
         const int made = static_cast<int>(SendMessageW(textBox_, EM_GETLINECOUNT, 0, 0));
         if (view.scrolls || made <= count)
@@ -235,10 +229,8 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     SetWindowSubclass(textBox_, textProc, TextSubclass, 0);
     // Before OK in the tab order.
     SetWindowPos(textBox_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (font_)
-        DeleteObject(font_);
-    font_ = font;
+    SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    font_ = std::move(font);  // the old font goes now that no control has it
 
     const int clientWidth = room.contents.left + view.width + room.contents.right;
     const int clientHeight = room.contents.top + view.height + room.spacing + buttonHeight + room.contents.bottom;

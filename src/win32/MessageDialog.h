@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -25,7 +27,6 @@ public:
 
 private:
     MessageDialog(HWND owner, std::u16string_view caption, std::u16string_view text, Icon icon);
-    ~MessageDialog();
     MessageDialog(const MessageDialog &) = delete;
     MessageDialog &operator=(const MessageDialog &) = delete;
 
@@ -38,5 +39,5 @@ private:
     std::wstring caption_, text_;
     Icon icon_;
     HWND dialog_ = nullptr, textBox_ = nullptr, ok_ = nullptr, iconBox_ = nullptr;
-    HFONT font_ = nullptr;
+    FontHandle font_;
 };

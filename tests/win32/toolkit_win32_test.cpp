@@ -3,11 +3,12 @@
 // the paced Memo2 and the Memo3 read only after it changed, the window made
 // from the form's layout table (font, controls, text boxes' keys, scaling
 // to another DPI, accessible names), the hand-off through a posted window
-// message, and the program's message box.
+// message, the program's message box, and the owners of GDI objects.
 #include "../../src/win32/ControlIme.h"
 #include "../../src/win32/DisplayScale.h"
 #include "../../src/win32/EditBox.h"
 #include "../../src/win32/FormWindow.h"
+#include "../../src/win32/Handles.h"
 #include "../../src/win32/MessageDialog.h"
 #include "../../src/win32/ModalMessageBox.h"
 #include "../../src/win32/PacedEdit.h"
@@ -320,6 +321,56 @@ TEST_F(WindowTest, MovedToAMonitorOfAnotherDpiTheFormScalesAndTakesTheSuggestedP
             EXPECT_EQ(fontHeight(form.Control(control.name)), MulDiv(-12, dpi, 96)) << control.name;
         }
     }
+}
+
+// Handles "freed" by the holder under test, in order.
+std::vector<int *> freedHandles;
+void recordFree(int *handle)
+{
+    freedHandles.push_back(handle);
+}
+using CountedHandle = UniqueHandle<int *, recordFree>;
+
+TEST(Handles, EveryHandleIsFreedOnceByTheHolderThatHasItLast)
+{
+    int a = 0, b = 0, c = 0;
+    freedHandles.clear();
+    {
+        CountedHandle first(&a);
+        CountedHandle second(std::move(first));
+        EXPECT_FALSE(first);
+        CountedHandle third(&b);
+        third = std::move(second);  // b goes; a moves on
+        EXPECT_EQ(freedHandles, std::vector<int *>{&b});
+        third.reset(&a);  // the handle it holds: kept
+        EXPECT_EQ(freedHandles, std::vector<int *>{&b});
+        CountedHandle given(&c);
+        EXPECT_EQ(given.release(), &c);
+    }
+    EXPECT_EQ(freedHandles, (std::vector<int *>{&b, &a}));
+}
+
+HFONT fontOf(HWND control)
+{
+    return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
+TEST(Handles, TheFormsFontGoesWhenItsControlsHaveTheNextAndTheLastGoesWithTheWindow)
+{
+    HFONT first = nullptr, second = nullptr;
+    {
+        FormWindow form(Unit1Form);
+        first = fontOf(form.Control("Memo1"));
+        ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
+        RECT suggested;
+        GetWindowRect(form.Handle(), &suggested);
+        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        second = fontOf(form.Control("Memo1"));
+        ASSERT_NE(second, first);
+        EXPECT_EQ(GetObjectType(first), 0u);
+        EXPECT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_FONT));
+    }
+    EXPECT_EQ(GetObjectType(second), 0u);
 }
 
 // The annotation service as the window uses it: the names it was given
@@ -663,6 +714,44 @@ TEST(MessageBoxes, ABoxMovedToAMonitorOfAnotherDpiScalesItsButtonAndFont)
     EXPECT_NEAR(sizes.after.cy, sizes.before.cy * 1.5, 1);
     EXPECT_NEAR(sizes.fontAfter, sizes.fontBefore * 1.5, 1);
     EXPECT_NE(sizes.fontBefore, 0);
+}
+
+TEST(MessageBoxes, TheBoxsFontGoesWhenItsControlsHaveTheNextAndTheLastGoesWithTheBox)
+{
+    struct Fonts {
+        HFONT before = nullptr, after = nullptr;
+        DWORD beforeAfterwards = 0, afterAfterwards = 0;  // their types once replaced
+    };
+    auto seen = std::async(std::launch::async, [] {
+        Fonts fonts;
+        confirmBox([&] {
+            HWND box = nullptr;
+            for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == GetCurrentProcessId())
+                    box = w;
+            }
+            if (!box)
+                return false;
+            fonts.before = fontOf(GetDlgItem(box, IDOK));
+            const UINT dpi = DisplayScale::Of(box) * 3 / 2;
+            RECT suggested;
+            GetWindowRect(box, &suggested);
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            fonts.after = fontOf(GetDlgItem(box, IDOK));
+            fonts.beforeAfterwards = GetObjectType(fonts.before);
+            fonts.afterAfterwards = GetObjectType(fonts.after);
+            return true;
+        });
+        return fonts;
+    });
+    ModalMessageBox().Show(u"\uAE00\uAF34");
+    const Fonts fonts = seen.get();
+    ASSERT_NE(fonts.before, nullptr);
+    EXPECT_EQ(fonts.beforeAfterwards, 0u);
+    EXPECT_EQ(fonts.afterAfterwards, static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(GetObjectType(fonts.after), 0u);
 }
 
 TEST(MessageBoxes, HandOffsRunWhileABoxIsOpen)
