@@ -89,9 +89,9 @@ void registerClass(WNDPROC procedure, const wchar_t *icon)
 
 FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : form_(form), names_(names)
 {
-    registerClass(WindowProc, form.icon);
+    registerClass(Procedure, form.icon);
     window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width,
-                              form.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                              form.height, nullptr, nullptr, GetModuleHandleW(nullptr), CreationParameter());
     if (!window_)
         throw std::runtime_error("cannot create the window");
     createControls(form);
@@ -214,7 +214,7 @@ void FormWindow::Destroy()
 {
     if (window_) {
         names_.Clear();
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        Detach();
         DestroyWindow(window_);
         window_ = nullptr;
         controls_.clear();
@@ -232,19 +232,7 @@ void FormWindow::OnChange(const std::string &name, std::function<void()> handler
     changes_[GetDlgCtrlID(Control(name))] = std::move(handler);
 }
 
-LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto *self = static_cast<FormWindow *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (auto *self = reinterpret_cast<FormWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-        return self->OnMessage(message, wParam, lParam);
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccessibleNames.h"
+#include "BaseWindow.h"
 #include "FormLayout.h"
 #include "Handles.h"
 
@@ -17,7 +18,7 @@
 // form's at 96 DPI scaled to the window's DPI, and follow it when the window
 // moves to a monitor of another DPI. Closing it ends the event loop; the
 // window itself goes with this object.
-class FormWindow {
+class FormWindow : private BaseWindow<WindowKind::Class> {
 public:
     // `names`: the annotation service that gives the controls their
     // accessible names; null: the system's.
@@ -44,8 +45,7 @@ public:
     void OnEditFocus(std::function<void(const FormControl &, bool)> handler) { editFocus_ = std::move(handler); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void createControls(const FormDescription &form);
     void arrangeTabOrder(const FormDescription &form);
     // Places, sizes, font and icons at `dpi`; the window at the place the
@@ -55,7 +55,6 @@ private:
     const FormDescription &form_;
     AccessibleNames names_;
 
-    HWND window_ = nullptr;
     FontHandle font_;
     HWND firstTabStop_ = nullptr;
     int defaultButton_ = 0;  // the id of the button Enter presses wherever the focus is; 0: none

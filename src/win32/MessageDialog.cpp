@@ -100,8 +100,8 @@ void MessageDialog::Show(HWND owner, std::u16string_view caption, std::u16string
     // No icon in the title bar, not sizeable, brought to the front even
     // when nothing of the program's has the focus yet.
     dialogTemplate.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND;
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.dialog, owner, DialogProc,
-                            reinterpret_cast<LPARAM>(&box));
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.dialog, owner, Procedure,
+                            reinterpret_cast<LPARAM>(box.CreationParameter()));
 }
 
 MessageDialog::MessageDialog(HWND owner, std::u16string_view caption, std::u16string_view text, Icon icon)
@@ -111,47 +111,40 @@ MessageDialog::MessageDialog(HWND owner, std::u16string_view caption, std::u16st
 {
 }
 
-INT_PTR CALLBACK MessageDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR MessageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto *self = reinterpret_cast<MessageDialog *>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG:
-        self = reinterpret_cast<MessageDialog *>(lParam);
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        self->dialog_ = dialog;
-        self->build();
-        SetFocus(self->ok_);
+        build();
+        SetFocus(ok_);
         return FALSE;  // the focus is set
     case WM_COMMAND:
         // OK, Enter and Esc (IDCANCEL, also the close box and Alt+F4).
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDOK);
+            EndDialog(window_, IDOK);
             return TRUE;
         }
         break;
     case WM_DPICHANGED:
-        if (self) {
-            self->fit(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
-            return TRUE;
-        }
-        break;
+        fit(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+        return TRUE;
     }
     return FALSE;
 }
 
 void MessageDialog::build()
 {
-    SetWindowTextW(dialog_, caption_.c_str());
+    SetWindowTextW(window_, caption_.c_str());
     if (icon_ == Icon::Error)
-        iconBox_ = child(dialog_, L"STATIC", nullptr, WS_VISIBLE | SS_ICON, -1);
-    ok_ = child(dialog_, L"BUTTON", okText().c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK);
-    fit(DisplayScale::Of(owner_ ? owner_ : dialog_), nullptr);
+        iconBox_ = child(window_, L"STATIC", nullptr, WS_VISIBLE | SS_ICON, -1);
+    ok_ = child(window_, L"BUTTON", okText().c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK);
+    fit(DisplayScale::Of(owner_ ? owner_ : window_), nullptr);
 }
 
 RECT MessageDialog::workArea(const RECT *suggested) const
 {
     HMONITOR monitor = suggested ? MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST)
-                                 : MonitorFromWindow(owner_ ? owner_ : dialog_, MONITOR_DEFAULTTOPRIMARY);
+                                 : MonitorFromWindow(owner_ ? owner_ : window_, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!monitor || !GetMonitorInfoW(monitor, &info)) {
@@ -170,7 +163,7 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     const FontHandle captionFont(CreateFontIndirectW(&metrics.lfCaptionFont));
 
     // What the text, the title and the button need in this font.
-    HDC dc = GetDC(dialog_);
+    HDC dc = GetDC(window_);
     HGDIOBJ before = SelectObject(dc, captionFont.get());
     const int captionWidth = textWidth(dc, caption_.c_str(), static_cast<int>(caption_.size()));
     SelectObject(dc, font.get());
@@ -180,8 +173,8 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     const std::wstring ok = okText();
     const int okWidth = textWidth(dc, ok.c_str(), static_cast<int>(ok.size()));
 
-    const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE));
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE));
     const RECT frame = DisplayScale::Frame(style, exStyle, dpi);
     const RECT area = workArea(suggested);
     const int iconSize = iconBox_ ? DisplayScale::Metric(SM_CXICON, dpi) : 0;
@@ -207,7 +200,7 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     const int wrap = MessageBoxLayout::WrapWidth(room);
     const TextSize measured = measureText(dc, text_, wrap, lineHeight, room.blankWidth);
     SelectObject(dc, before);
-    ReleaseDC(dialog_, dc);
+    ReleaseDC(window_, dc);
 
     const bool hadFocus = textBox_ && GetFocus() == textBox_;
     MessageBoxLayout::View view;
@@ -218,7 +211,7 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
         view = MessageBoxLayout::TextView(room, width, std::max(count * lineHeight, iconSize));
         if (textBox_)
             DestroyWindow(textBox_);
-        textBox_ = textControl(dialog_, text_, font.get(), view.width, view.scrolls ? view.height : count * lineHeight,
+        textBox_ = textControl(window_, text_, font.get(), view.width, view.scrolls ? view.height : count * lineHeight,
                                WS_VISIBLE | WS_TABSTOP | (view.scrolls ? WS_VSCROLL : 0));
         const int made = static_cast<int>(SendMessageW(textBox_, EM_GETLINECOUNT, 0, 0));
         if (view.scrolls || made <= count)
@@ -248,7 +241,7 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     SetWindowPos(ok_, nullptr, clientWidth - px(Margin) - buttonWidth, clientHeight - px(Margin) - buttonHeight,
                  buttonWidth, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    DisplayScale::SizeClient(dialog_, clientWidth, clientHeight, frame, [&room](int outerWidth, int outerHeight) {
+    DisplayScale::SizeClient(window_, clientWidth, clientHeight, frame, [&room](int outerWidth, int outerHeight) {
         int left = 0, top = 0;
         MessageBoxLayout::Centre(room.workArea, outerWidth, outerHeight, left, top);
         return POINT{left, top};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseWindow.h"
 #include "Handles.h"
 
 #include <windows.h>
@@ -15,7 +16,7 @@
 // window can never cover it, and is modal to it; the dialog manager's modal
 // loop keeps dispatching messages, hand-offs included. The box follows its
 // monitor's DPI.
-class MessageDialog {
+class MessageDialog : private BaseWindow<WindowKind::Dialog> {
 public:
     enum class Icon { None, Error };
 
@@ -30,7 +31,7 @@ private:
     MessageDialog(const MessageDialog &) = delete;
     MessageDialog &operator=(const MessageDialog &) = delete;
 
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void build();
     void fit(UINT dpi, const RECT *suggested);
     RECT workArea(const RECT *suggested) const;
@@ -38,6 +39,6 @@ private:
     HWND owner_;
     std::wstring caption_, text_;
     Icon icon_;
-    HWND dialog_ = nullptr, textBox_ = nullptr, ok_ = nullptr, iconBox_ = nullptr;
+    HWND textBox_ = nullptr, ok_ = nullptr, iconBox_ = nullptr;
     FontHandle font_;
 };

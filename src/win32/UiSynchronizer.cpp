@@ -22,13 +22,12 @@ void registerClass(WNDPROC procedure)
 
 UiSynchronizer::UiSynchronizer()
 {
-    registerClass(WindowProc);
+    registerClass(Procedure);
     // A message-only window: never shown, never enumerated, only a mailbox.
     window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+                              GetModuleHandleW(nullptr), CreationParameter());
     if (!window_)
         throw std::runtime_error("cannot create the hand-off window");
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 UiSynchronizer::~UiSynchronizer()
@@ -50,12 +49,11 @@ void UiSynchronizer::RunPending()
     WindowHandOff::RunPending();
 }
 
-LRESULT CALLBACK UiSynchronizer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT UiSynchronizer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == HandOffMessage) {
-        if (auto *self = reinterpret_cast<UiSynchronizer *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-            self->RunPending();
+        RunPending();
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../core/form/WindowHandOff.h"
+#include "BaseWindow.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@
 // of its own, so every message loop of the window thread runs it: the
 // application's, a message box's modal loop and an event pass. A posted
 // window message, not a thread message: modal loops dispatch only the former.
-class UiSynchronizer : public WindowHandOff {
+class UiSynchronizer : public WindowHandOff, private BaseWindow<WindowKind::Class> {
 public:
     // Must be created on the window thread.
     UiSynchronizer();
@@ -21,9 +22,8 @@ public:
     void RunPending() override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void WorkQueued() override;
 
-    HWND window_;
     std::atomic<bool> posted_ = false;  // a wake-up message is on its way
 };
