@@ -106,3 +106,34 @@ public:
 private:
     bool joined_;
 };
+
+// A window's device context while this lives, given back with the object it
+// had selected before the first Select.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDc()
+    {
+        if (selected_)
+            SelectObject(dc_, before_);
+        ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc &) = delete;
+    WindowDc &operator=(const WindowDc &) = delete;
+
+    void Select(HGDIOBJ object)
+    {
+        HGDIOBJ was = SelectObject(dc_, object);
+        if (!selected_) {
+            before_ = was;
+            selected_ = true;
+        }
+    }
+    operator HDC() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ before_ = nullptr;
+    bool selected_ = false;
+};

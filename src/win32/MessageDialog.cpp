@@ -93,6 +93,15 @@ HWND textControl(HWND dialog, const std::wstring &text, HFONT font, int width, i
 
 } // namespace
 
+// What the box takes its sizes from at one DPI.
+struct MessageDialog::Measures {
+    MessageBoxLayout::Room room;
+    RECT frame{};
+    int lineHeight = 0, iconSize = 0, buttonWidth = 0, buttonHeight = 0;
+    int wrap = 0;     // the width the text is wrapped at
+    TextSize text{};  // the text wrapped at `wrap`
+};
+
 void MessageDialog::Show(HWND owner, std::u16string_view caption, std::u16string_view text, Icon icon)
 {
     MessageDialog box(owner, caption, text, icon);
@@ -157,74 +166,110 @@ RECT MessageDialog::workArea(const RECT *suggested) const
 
 void MessageDialog::fit(UINT dpi, const RECT *suggested)
 {
-    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
     const NONCLIENTMETRICSW metrics = DisplayScale::NonClientMetrics(dpi);
     FontHandle font(CreateFontIndirectW(&metrics.lfMessageFont));
-    const FontHandle captionFont(CreateFontIndirectW(&metrics.lfCaptionFont));
+    const Measures measures = measure(dpi, metrics, font.get(), suggested);
 
+    const bool hadFocus = textBox_ && GetFocus() == textBox_;
+    const MessageBoxLayout::View view = makeTextBox(measures, font.get());
+    SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    font_ = std::move(font);  // the old font goes now that no control has it
+    place(measures, view, dpi);
+    if (hadFocus)
+        SetFocus(textBox_);
+}
+
+MessageDialog::Measures MessageDialog::measure(UINT dpi, const NONCLIENTMETRICSW &metrics, HFONT font,
+                                               const RECT *suggested) const
+{
+    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
+    const FontHandle captionFont(CreateFontIndirectW(&metrics.lfCaptionFont));
     // What the text, the title and the button need in this font.
-    HDC dc = GetDC(window_);
-    HGDIOBJ before = SelectObject(dc, captionFont.get());
+    WindowDc dc(window_);  // given back before the caption's font goes
+    dc.Select(captionFont.get());
     const int captionWidth = textWidth(dc, caption_.c_str(), static_cast<int>(caption_.size()));
-    SelectObject(dc, font.get());
+    dc.Select(font);
     TEXTMETRICW text{};
     GetTextMetricsW(dc, &text);
-    const int lineHeight = text.tmHeight;
+    Measures measures;
+    measures.lineHeight = text.tmHeight;
     const std::wstring ok = okText();
     const int okWidth = textWidth(dc, ok.c_str(), static_cast<int>(ok.size()));
 
+    measures.iconSize = iconBox_ ? DisplayScale::Metric(SM_CXICON, dpi) : 0;
+    measures.buttonWidth = std::max(px(ButtonWidth), okWidth + 2 * px(ButtonPadding));
+    measures.buttonHeight = std::max(px(ButtonHeight), measures.lineHeight + px(ButtonPadding));
+    roomFor(measures, dpi, metrics, captionWidth, suggested);
+    measures.room.blankWidth = textWidth(dc, L" ", 1);
+
+    measures.wrap = MessageBoxLayout::WrapWidth(measures.room);
+    measures.text = measureText(dc, text_, measures.wrap, measures.lineHeight, measures.room.blankWidth);
+    return measures;
+}
+
+// The room the layout has: the work area, the frame, the margins around the
+// text (the icon's beside it), the button row, and the least width of the
+// whole box.
+void MessageDialog::roomFor(Measures &measures, UINT dpi, const NONCLIENTMETRICSW &metrics, int captionWidth,
+                            const RECT *suggested) const
+{
+    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
     const DWORD style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE));
-    const RECT frame = DisplayScale::Frame(style, exStyle, dpi);
+    const RECT frame = measures.frame = DisplayScale::Frame(style, exStyle, dpi);
     const RECT area = workArea(suggested);
-    const int iconSize = iconBox_ ? DisplayScale::Metric(SM_CXICON, dpi) : 0;
-    const int buttonWidth = std::max(px(ButtonWidth), okWidth + 2 * px(ButtonPadding));
-    const int buttonHeight = std::max(px(ButtonHeight), lineHeight + px(ButtonPadding));
+    const int iconSize = measures.iconSize;
 
-    MessageBoxLayout::Room room;
+    MessageBoxLayout::Room &room = measures.room;
     room.workArea = {area.left, area.top, area.right - area.left, area.bottom - area.top};
     room.frame = {frame.left, frame.top, frame.right, frame.bottom};
     room.contents = {px(Margin) + (iconSize ? iconSize + px(Margin) : 0), px(Margin), px(Margin), px(Margin)};
     room.spacing = px(Margin);
-    room.buttonRowHeight = buttonHeight;
+    room.buttonRowHeight = measures.buttonHeight;
     room.scrollBarWidth = DisplayScale::Metric(SM_CXVSCROLL, dpi);
-    room.blankWidth = textWidth(dc, L" ", 1);
     // The title beside a small icon and three caption buttons (a window
     // manager may show all three), with as much room again around them, and
     // the OK button between the margins.
     const int frameWidth = frame.left + frame.right;
     room.minimumOuterWidth = std::max(frameWidth + DisplayScale::Metric(SM_CXSMICON, dpi) + captionWidth
                                           + 6 * metrics.iCaptionWidth,
-                                      frameWidth + 2 * px(Margin) + buttonWidth);
+                                      frameWidth + 2 * px(Margin) + measures.buttonWidth);
+}
 
-    const int wrap = MessageBoxLayout::WrapWidth(room);
-    const TextSize measured = measureText(dc, text_, wrap, lineHeight, room.blankWidth);
-    SelectObject(dc, before);
-    ReleaseDC(window_, dc);
-
-    const bool hadFocus = textBox_ && GetFocus() == textBox_;
+// The text box for the measured text, before OK in the tab order.
+MessageBoxLayout::View MessageDialog::makeTextBox(const Measures &measures, HFONT font)
+{
+    const MessageBoxLayout::Room &room = measures.room;
+    const int lineHeight = measures.lineHeight;
     MessageBoxLayout::View view;
     // Made at its final size before it takes the text, so that it wraps the
     // text once. Should it break a line where the measure did not, it is
     // made again for the lines it has, at the width the text was wrapped at.
-    for (int attempt = 0, width = measured.width, count = measured.lines; attempt < 2; ++attempt) {
-        view = MessageBoxLayout::TextView(room, width, std::max(count * lineHeight, iconSize));
+    for (int attempt = 0, width = measures.text.width, count = measures.text.lines; attempt < 2; ++attempt) {
+        view = MessageBoxLayout::TextView(room, width, std::max(count * lineHeight, measures.iconSize));
         if (textBox_)
             DestroyWindow(textBox_);
-        textBox_ = textControl(window_, text_, font.get(), view.width, view.scrolls ? view.height : count * lineHeight,
+        textBox_ = textControl(window_, text_, font, view.width, view.scrolls ? view.height : count * lineHeight,
                                WS_VISIBLE | WS_TABSTOP | (view.scrolls ? WS_VSCROLL : 0));
         const int made = static_cast<int>(SendMessageW(textBox_, EM_GETLINECOUNT, 0, 0));
         if (view.scrolls || made <= count)
             break;
-        width = wrap + room.blankWidth;
+        width = measures.wrap + room.blankWidth;
         count = made;
     }
     SetWindowSubclass(textBox_, textProc, TextSubclass, 0);
-    // Before OK in the tab order.
     SetWindowPos(textBox_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-    font_ = std::move(font);  // the old font goes now that no control has it
+    return view;
+}
 
+// The text box centred beside the icon, OK at the bottom right, the box
+// sized around them and centred in its work area.
+void MessageDialog::place(const Measures &measures, const MessageBoxLayout::View &view, UINT dpi)
+{
+    const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
+    const MessageBoxLayout::Room &room = measures.room;
+    const int iconSize = measures.iconSize, buttonWidth = measures.buttonWidth;
+    const int buttonHeight = measures.buttonHeight;
     const int clientWidth = room.contents.left + view.width + room.contents.right;
     const int clientHeight = room.contents.top + view.height + room.spacing + buttonHeight + room.contents.bottom;
     RECT placed;
@@ -241,11 +286,10 @@ void MessageDialog::fit(UINT dpi, const RECT *suggested)
     SetWindowPos(ok_, nullptr, clientWidth - px(Margin) - buttonWidth, clientHeight - px(Margin) - buttonHeight,
                  buttonWidth, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    DisplayScale::SizeClient(window_, clientWidth, clientHeight, frame, [&room](int outerWidth, int outerHeight) {
-        int left = 0, top = 0;
-        MessageBoxLayout::Centre(room.workArea, outerWidth, outerHeight, left, top);
-        return POINT{left, top};
-    });
-    if (hadFocus)
-        SetFocus(textBox_);
+    DisplayScale::SizeClient(window_, clientWidth, clientHeight, measures.frame,
+                             [&room](int outerWidth, int outerHeight) {
+                                 int left = 0, top = 0;
+                                 MessageBoxLayout::Centre(room.workArea, outerWidth, outerHeight, left, top);
+                                 return POINT{left, top};
+                             });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../core/form/MessageBoxLayout.h"
 #include "BaseWindow.h"
 #include "Handles.h"
 
@@ -31,9 +32,20 @@ private:
     MessageDialog(const MessageDialog &) = delete;
     MessageDialog &operator=(const MessageDialog &) = delete;
 
+    struct Measures;
+
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void build();
+    // Font, sizes and places at `dpi`, centred in the work area of the
+    // monitor the system suggests, or else of the owner's.
     void fit(UINT dpi, const RECT *suggested);
+    // Its steps: what the title, the text and OK need in `font`, and the
+    // room the layout has; the text box made for the text; all placed.
+    Measures measure(UINT dpi, const NONCLIENTMETRICSW &metrics, HFONT font, const RECT *suggested) const;
+    void roomFor(Measures &measures, UINT dpi, const NONCLIENTMETRICSW &metrics, int captionWidth,
+                 const RECT *suggested) const;
+    MessageBoxLayout::View makeTextBox(const Measures &measures, HFONT font);
+    void place(const Measures &measures, const MessageBoxLayout::View &view, UINT dpi);
     RECT workArea(const RECT *suggested) const;
 
     HWND owner_;
