@@ -189,6 +189,27 @@ class Reader:
         points = self.integer(node, "pointsize")
         return self.text(node, "family"), round(points * DESIGN_DPI / POINTS_PER_INCH)
 
+    def tab_order(self, root):
+        """The form's tabstops element, if any, and the names in it in order."""
+        tabstops = root.find("tabstops")
+        tab_order = []
+        if tabstops is not None:
+            self.only(tabstops, ("tabstop",))
+            for stop in tabstops.findall("tabstop"):
+                self.only(stop, ())
+                tab_order.append(stop.text or "")
+        return tabstops, tab_order
+
+    def no_connections(self, root):
+        """Resource includes are allowed and unused; signal connections are refused."""
+        for node in root.findall("resources"):
+            self.only(node, ("include",))
+            for include in node:
+                self.only(include, (), ("location",))
+        for node in root.findall("connections"):
+            if len(node):
+                self.fail(node, "the Windows window makes no signal connections of a form's")
+
     def read(self):
         root = ElementTree.parse(self.path).getroot()
         if root.tag != "ui":
@@ -207,20 +228,8 @@ class Reader:
         _, _, width, height = props["geometry"]
         result = Form(props["windowTitle"], width, height, icon[len(ICON_PREFIX):], family, pixels)
 
-        tabstops = root.find("tabstops")
-        tab_order = []
-        if tabstops is not None:
-            self.only(tabstops, ("tabstop",))
-            for stop in tabstops.findall("tabstop"):
-                self.only(stop, ())
-                tab_order.append(stop.text or "")
-        for node in root.findall("resources"):
-            self.only(node, ("include",))
-            for include in node:
-                self.only(include, (), ("location",))
-        for node in root.findall("connections"):
-            if len(node):
-                self.fail(node, "the Windows window makes no signal connections of a form's")
+        tabstops, tab_order = self.tab_order(root)
+        self.no_connections(root)
 
         widgets = form.findall("widget")
         names = [w.get("name") for w in widgets]
