@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CloseRequests.h"
+
 #include <QApplication>
 #include <QEventLoop>
 
@@ -34,4 +36,7 @@ public:
     static void ProcessMessages(bool withInput = true);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    CloseRequests closeRequests_;
 };

@@ -9,7 +9,7 @@ closes them politely through the window manager (wmctrl) and talks to its
 UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
-SCENARIO is one of: start, send, keyboard, second, close, maximise, longreply, icon, owned,
+SCENARIO is one of: start, send, keyboard, second, close, closeinbox, maximise, longreply, icon, owned,
 scale125, scale150, scale200, scale200small.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
@@ -618,6 +618,46 @@ def scenario_close(desktop):
     check(code == 0, f"exit code {code}, expected 0")
 
 
+def scenario_closeinbox(desktop):
+    """A close is never lost: one taken while the box is open, and one taken during the reply wait (the
+    target a socket of the test's that holds the server port and keeps quiet), each end the program, exit 0,
+    with no box to confirm."""
+    # While the box is open.
+    app = desktop.launch("box-open")
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+    x, y, w, h = BUTTON1
+    desktop.click_client(form, x + w // 2, y + h // 2)
+    app.wait_window(BOX_TITLE)
+    desktop.close(form)
+    started = time.monotonic()
+    code = app.wait_exit()
+    log(f"closed while the box was open: exit code {code} after {1000 * (time.monotonic() - started):.0f} ms")
+    check(code == 0, f"exit code {code}, expected 0")
+
+    # During the reply wait: the close comes as soon as the datagram is in,
+    # which is when the program has begun to wait for the reply.
+    target = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        target.bind(("127.0.0.1", SERVER_PORT))
+        app = desktop.launch("in-wait")
+        box = app.wait_window(BOX_TITLE, STARTUP_LIMIT)  # 서버 실행 오류: the port is the test's
+        desktop.confirm_box(app, box)
+        form = app.wait_window("Form1")
+        wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+        desktop.click_client(form, x + w // 2, y + h // 2)
+        check(select.select([target], [], [], STEP_LIMIT)[0], "the press sent nothing")
+        payload, _ = target.recvfrom(65536)
+        desktop.close(form)
+        started = time.monotonic()
+        code = app.wait_exit()
+        log(f"closed inside the reply wait ({len(payload)} bytes sent): exit code {code} after "
+            f"{1000 * (time.monotonic() - started):.0f} ms")
+        check(code == 0, f"exit code {code}, expected 0")
+    finally:
+        target.close()
+
+
 # --- window management: maximise, restore, resize, move ---
 
 HOLD = 2.0  # how long a state the window manager set must stay put
@@ -996,6 +1036,7 @@ SCENARIOS = {
     "keyboard": (scenario_keyboard, True),
     "second": (scenario_second, True),
     "close": (scenario_close, False),
+    "closeinbox": (scenario_closeinbox, False),
     "maximise": (scenario_maximise, False),
     "icon": (scenario_icon, False),
     "longreply": (scenario_longreply, True),
