@@ -1,5 +1,7 @@
 #include "PacedMemo.h"
 
+#include "../core/form/LineBreaks.h"
+
 #include <QScreen>
 #include <QTextDocument>
 
@@ -18,7 +20,7 @@ const PacedMemo *PacedMemo::Find(const QPlainTextEdit &memo)
 
 PacedMemo::PacedMemo(QPlainTextEdit &memo)
     : QObject(&memo), memo_(memo),
-      paced_({[this] { return memo_.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdU16String(); },
+      paced_({[this] { return shownText(); },
               [this](const std::u16string &crlf) {
                   memo_.setPlainText(
                       QString::fromStdU16String(crlf).replace(QLatin1String("\r\n"), QLatin1String("\n")));
@@ -31,4 +33,17 @@ PacedMemo::PacedMemo(QPlainTextEdit &memo)
     connect(&frame_, &QTimer::timeout, this, [this] { paced_.FrameDue(); });
     // Every edit, the user's and the program's, and undo and redo too.
     connect(memo.document(), &QTextDocument::contentsChanged, this, [this] { paced_.ShownChanged(); });
+}
+
+std::u16string PacedMemo::shownText() const
+{
+    // The document's own text: a paragraph or line separator wherever the
+    // box shows a break (every CR, LF and CR LF put in became one), and
+    // every other character as it was put in (plain text would turn a
+    // no-break space into a blank).
+    std::u16string text = memo_.document()->toRawText().toStdU16String();
+    for (char16_t &c : text)
+        if (c == u'\u2029' || c == u'\u2028')
+            c = u'\n';
+    return JoinBoxLines(text, LinesBetween(text, u'\n'));
 }

@@ -31,6 +31,8 @@ public:
 
 private:
     explicit PacedMemo(QPlainTextEdit &memo);
+    // The widget's lines joined with CR LF.
+    std::u16string shownText() const;
 
     QPlainTextEdit &memo_;
     QTimer frame_;

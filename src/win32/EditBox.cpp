@@ -6,11 +6,41 @@
 
 #include <stdexcept>
 
-std::u16string EditBox::Text() const
+namespace {
+
+// Only a CR or LF outside a CR LF pair may be read otherwise than it stands.
+bool hasLoneBreak(std::u16string_view text)
 {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
-    return FromWide(text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        else if (text[i] == u'\r' || text[i] == u'\n')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::u16string EditBox::Read(HWND edit)
+{
+    std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(GetWindowTextW(edit, wide.data(), static_cast<int>(wide.size()))));
+    std::u16string text = FromWide(wide);
+    if (!hasLoneBreak(text))
+        return text;
+    // The control itself says where its lines are.
+    const auto count = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+    std::vector<BoxLine> lines;
+    lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT start = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+        if (start < 0)
+            break;
+        const LRESULT length = SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+        lines.push_back({static_cast<std::size_t>(start), static_cast<std::size_t>(length > 0 ? length : 0)});
+    }
+    return JoinBoxLines(text, lines);
 }
 
 void EditBox::SetText(const std::u16string &text)

@@ -1,5 +1,6 @@
 #include "PacedEdit.h"
 
+#include "EditBox.h"
 #include "WideText.h"
 
 #include <commctrl.h>
@@ -43,9 +44,7 @@ std::chrono::milliseconds PacedEdit::FrameOf(HWND edit)
 
 std::u16string PacedEdit::readControl() const
 {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
-    return FromWide(text);
+    return EditBox::Read(edit_);
 }
 
 void PacedEdit::putIntoControl(const std::u16string &crlf)

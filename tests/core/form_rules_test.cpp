@@ -57,6 +57,40 @@ TEST(LineBreaks, LoneLineBreaksBecomeCrLf)
         EXPECT_EQ(NormalizeLineBreaks(c.in), c.out) << testing::PrintToString(std::u16string(c.in));
 }
 
+TEST(LineBreaks, WhatABoxSendsIsItsShownLinesJoinedWithCrLf)
+{
+    // The lines are as the box reports them: `lines` for a multi-line EDIT
+    // (which breaks at CR LF and at a bare LF, not at a bare CR), or every LF
+    // a break (a Qt text box's plain text).
+    struct Case {
+        std::u16string_view text;
+        std::vector<BoxLine> lines;
+        std::u16string_view sent;
+    } cases[] = {
+        {u"a\nb", {{0, 1}, {2, 1}}, u"a\r\nb"},
+        {u"a\rb", {{0, 3}}, u"a\rb"},  // shown in one line: goes out as it is
+        {u"a\r\nb", {{0, 1}, {3, 1}}, u"a\r\nb"},
+        {u"a\n\rb", {{0, 1}, {2, 2}}, u"a\r\n\rb"},  // the CR after the break is the next line's
+        {u"a\r\r\nb", {{0, 1}, {4, 1}}, u"a\r\nb"},   // one break shown, one CR LF
+        {u"a\n\nb", {{0, 1}, {2, 0}, {3, 1}}, u"a\r\n\r\nb"},
+        {u"x\r\ny\nz\rw", {{0, 1}, {3, 1}, {5, 3}}, u"x\r\ny\r\nz\rw"},
+        {u"b\r\n", {{0, 1}, {3, 0}}, u"b\r\n"},
+        {u"\nb", {{0, 0}, {1, 1}}, u"\r\nb"},
+        {u"aaaa bbbb", {{0, 5}, {5, 4}}, u"aaaa bbbb"},  // wrapped at the box's width: no break
+        {u"", {{0, 0}}, u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JoinBoxLines(c.text, c.lines), c.sent) << testing::PrintToString(std::u16string(c.text));
+
+    const struct {
+        std::u16string_view text, sent;
+    } everyLf[] = {{u"a\nb", u"a\r\nb"}, {u"\n", u"\r\n"}, {u"", u""}, {u"\nb\n\n", u"\r\nb\r\n\r\n"},
+                   {u"a\rb\n", u"a\rb\r\n"}};
+    for (const auto &c : everyLf)
+        EXPECT_EQ(JoinBoxLines(c.text, LinesBetween(c.text, u'\n')), c.sent)
+            << testing::PrintToString(std::u16string(c.text));
+}
+
 TEST(ApplicationText, TitleIsTheExecutableNameWithItsTailInLowerCase)
 {
     struct Case {
