@@ -22,6 +22,7 @@ packages=(
     "${windows_build_packages[@]}" iproute2
     wine64 wine32:i386
     xvfb openbox x11-utils imagemagick fonts-nanum-coding  # the window end to end
+    locales  # the Korean locale the Wine tests compile for a prefix of their own
 )
 
 # Runs its arguments in a fresh network namespace with only loopback up: as

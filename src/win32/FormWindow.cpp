@@ -2,9 +2,12 @@
 
 #include "DisplayScale.h"
 #include "EditBox.h"
+#include "HangulFace.h"
 #include "WideText.h"
 
 #include <commctrl.h>
+
+#include <cwchar>
 
 #include <stdexcept>
 #include <utility>
@@ -85,11 +88,30 @@ void registerClass(WNDPROC procedure, const wchar_t *icon)
     RegisterClassExW(&windowClass);  // already there for a second window of the process
 }
 
+// The form's font, in the form's face where the system has it (or a face
+// it maps the name to that draws the form's Hangul), else in an installed
+// Korean face that draws every character of the form, monospaced as the
+// form's face is where there is one.
+LOGFONTW formFace(const FormDescription &form)
+{
+    LOGFONTW wanted{};
+    wanted.lfHeight = form.fontHeight;
+    wanted.lfWeight = FW_NORMAL;
+    wanted.lfCharSet = HANGEUL_CHARSET;
+    wanted.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    wcsncpy(wanted.lfFaceName, form.fontFace, LF_FACESIZE - 1);
+    std::wstring texts = form.caption;
+    for (const FormControl &control : form)
+        texts += control.text;
+    return FaceThatDraws(wanted, texts, true);
+}
+
 } // namespace
 
 FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : form_(form), names_(names)
 {
     registerClass(Procedure, form.icon);
+    face_ = formFace(form);
     window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width,
                               form.height, nullptr, nullptr, GetModuleHandleW(nullptr), CreationParameter());
     if (!window_)
@@ -102,9 +124,9 @@ FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : f
 void FormWindow::scaleTo(UINT dpi, const RECT *suggested)
 {
     const auto px = [dpi](int designed) { return DisplayScale::Scale(designed, dpi); };
-    FontHandle font(CreateFontW(px(form_.fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HANGEUL_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, form_.fontFace));
+    LOGFONTW face = face_;
+    face.lfHeight = px(form_.fontHeight);
+    FontHandle font(CreateFontIndirectW(&face));
     for (const FormControl &control : form_) {
         HWND handle = controls_.at(control.name);
         SetWindowPos(handle, nullptr, px(control.left), px(control.top), px(control.width), px(control.height),

@@ -55,6 +55,7 @@ private:
     const FormDescription &form_;
     AccessibleNames names_;
 
+    LOGFONTW face_{};  // the font at 96 DPI
     FontHandle font_;
     HWND firstTabStop_ = nullptr;
     int defaultButton_ = 0;  // the id of the button Enter presses wherever the focus is; 0: none

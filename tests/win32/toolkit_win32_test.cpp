@@ -9,11 +9,13 @@
 #include "../../src/win32/EditBox.h"
 #include "../../src/win32/FormWindow.h"
 #include "../../src/win32/Handles.h"
+#include "../../src/win32/HangulFace.h"
 #include "../../src/win32/MessageDialog.h"
 #include "../../src/win32/ModalMessageBox.h"
 #include "../../src/win32/PacedEdit.h"
 #include "../../src/win32/TApplication.h"
 #include "../../src/win32/UiSynchronizer.h"
+#include "../../src/win32/WideText.h"
 #include "Unit1Layout.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,59 @@ TEST_F(WindowTest, EveryControlHasTheFormsFontAndTextBoxesStartWithCrLf)
     EXPECT_EQ(EditBox(form.Control("Memo1")).Text(), u"\uC1A1\uC2E0 \uB0B4\uC6A9\r\n");
     EXPECT_EQ(EditBox(form.Control("Memo3")).Text(), u"\uC751\uB2F5 \uB0B4\uC6A9\r\n");
     EXPECT_EQ(EditBox(form.Control("Edit1")).Text(), u"127.0.0.1");
+}
+
+TEST_F(WindowTest, ATextBoxIsReadAsTheLinesItShowsJoinedWithCrLf)
+{
+    // What the EDIT control shows as a break (CR LF, a bare LF) is read as
+    // CR LF; a bare CR it shows inside a line, and a long line it wraps,
+    // are read as they are.
+    HWND memo = form.Control("Memo1");
+    const std::wstring wrapped(200, L'w');
+    const struct {
+        std::wstring put;
+        std::u16string read;
+    } cases[] = {
+        {L"a\nb", u"a\r\nb"},
+        {L"a\r\nb", u"a\r\nb"},
+        {L"a\n\nb\n", u"a\r\n\r\nb\r\n"},
+        {L"x\r\ny\nz", u"x\r\ny\r\nz"},
+        {L"\uC904\n\uBC14\uAFC8", u"\uC904\r\n\uBC14\uAFC8"},
+        {wrapped + L"\n" + wrapped, FromWide(wrapped) + u"\r\n" + FromWide(wrapped)},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.put.c_str())));
+        EXPECT_EQ(EditBox(memo).Text(), c.read) << testing::PrintToString(FromWide(c.put));
+        EXPECT_EQ(PacedEdit(memo).Text(), c.read) << testing::PrintToString(FromWide(c.put));
+    }
+    // The control's own view of a bare CR and of LF CR, whatever this
+    // system's EDIT makes of them: one CR LF for each break it shows.
+    for (const std::wstring put : {L"a\rb", L"a\n\rb", L"a\r\rb"}) {
+        ASSERT_TRUE(SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(put.c_str())));
+        const auto lines = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+        std::u16string expected;
+        for (LRESULT i = 0; i < lines; ++i) {
+            wchar_t line[64] = {};
+            *reinterpret_cast<WORD *>(line) = 63;
+            const auto n = SendMessageW(memo, EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+            expected += (i ? u"\r\n" : u"") + FromWide(std::wstring(line, static_cast<std::size_t>(n)));
+        }
+        EXPECT_EQ(EditBox(memo).Text(), expected) << lines << " lines for " << testing::PrintToString(FromWide(put));
+    }
+}
+
+TEST_F(WindowTest, EveryHangulCharacterOfTheFormIsDrawnWithAFaceThatHasItsGlyph)
+{
+    // Where the form's face is missing the window takes an installed face
+    // that draws the form's Hangul, never one that shows empty boxes.
+    for (const FormControl &control : Unit1Form) {
+        HWND handle = form.Control(control.name);
+        LOGFONTW font{};
+        ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0)), sizeof font, &font));
+        EXPECT_EQ(font.lfHeight, -12) << control.name;
+        EXPECT_TRUE(DrawsEvery(font, control.text)) << control.name << " in " << testing::PrintToString(
+            FromWide(font.lfFaceName));
+    }
 }
 
 RECT placeIn(HWND control, HWND parent)
@@ -589,10 +644,23 @@ TEST(UiSynchronizerTest, AHandOffPendingWhenItsListenerStopsIsWithdrawnAndNeverR
 }
 
 struct SeenBox {
-    std::wstring caption, text;
+    std::wstring caption, text, ok;
     bool icon = false;
     int buttons = 0;
+    // Whether the fonts of the text and of OK have a glyph for every character of theirs.
+    bool textDrawn = false, okDrawn = false;
 };
+
+bool drawnInItsFont(HWND control, const std::wstring &text)
+{
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    if (!handle)
+        GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font);
+    else if (!GetObjectW(handle, sizeof font, &font))
+        return false;
+    return DrawsEvery(font, text);
+}
 
 // On a thread of its own: waits (bounded) for a message box of this process,
 // reads it as a user sees it, optionally waits for `before` to hold, then
@@ -623,11 +691,18 @@ SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
     seen.caption = text;
     GetDlgItemTextW(box, 0xFFFF, text, 512);
     seen.text = text;
+    seen.textDrawn = drawnInItsFont(GetDlgItem(box, 0xFFFF), seen.text);
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t cls[64] = {};
         GetClassNameW(child, cls, 64);
         if (std::wstring(cls) == L"Button")
             ++seen.buttons;
+        if (std::wstring(cls) == L"Button" && GetDlgCtrlID(child) == IDOK) {
+            wchar_t ok[64] = {};
+            GetWindowTextW(child, ok, 64);
+            seen.ok = ok;
+            seen.okDrawn = drawnInItsFont(child, seen.ok);
+        }
         if (std::wstring(cls) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON
             && IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0))
             seen.icon = true;
@@ -653,6 +728,39 @@ TEST(MessageBoxes, TheBoxShowsItsTextUpToTheFirstZeroWithoutAnIconUnderTheTitle)
     EXPECT_EQ(box.text, L"\uC55E\r\n\uC904");
     EXPECT_FALSE(box.icon);
     EXPECT_EQ(box.buttons, 1);
+}
+
+TEST(MessageBoxes, OkIsTheSystemsOwnWordForItInTheUsersLanguage)
+{
+    // The system's own message box, in this same process and language.
+    auto system = std::async(std::launch::async, [] { return confirmBox(); });
+    MessageBoxW(nullptr, L"system", L"system", MB_OK);
+    const std::wstring systemOk = system.get().ok;
+    ASSERT_FALSE(systemOk.empty());
+
+    auto seen = std::async(std::launch::async, [] { return confirmBox(); });
+    ModalMessageBox().Show(u"\uD655\uC778");
+    const SeenBox box = seen.get();
+    EXPECT_EQ(box.ok, systemOk);
+    // And that word is the language's: Korean where the user's language is.
+    const LANGID language = PRIMARYLANGID(GetUserDefaultUILanguage());
+    if (language == LANG_KOREAN) {
+        EXPECT_EQ(box.ok, L"\uD655\uC778");
+    } else if (language == LANG_ENGLISH) {
+        EXPECT_EQ(box.ok, L"OK");
+    }
+}
+
+TEST(MessageBoxes, TheBoxDrawsItsHangulAndItsOkWithAFaceThatHasTheirGlyphs)
+{
+    for (const char16_t *text : {u"\uC1A1\uC2E0\uC744 \uC131\uACF5\uD588\uC2B5\uB2C8\uB2E4\n\uC751\uB2F5 \uB0B4\uC6A9 : ",
+                                 u"plain"}) {
+        auto seen = std::async(std::launch::async, [] { return confirmBox(); });
+        ModalMessageBox().Show(text);
+        const SeenBox box = seen.get();
+        EXPECT_TRUE(box.textDrawn) << testing::PrintToString(std::u16string(text));
+        EXPECT_TRUE(box.okDrawn) << testing::PrintToString(FromWide(box.ok));
+    }
 }
 
 TEST(MessageBoxes, TheStandardExceptionDisplayHasTheErrorIconAndAFullStop)

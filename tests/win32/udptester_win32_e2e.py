@@ -31,7 +31,8 @@ With --dpi: the window and a box at 96 and at that DPI, everything scaled.
 
 usage: udptester_win32_e2e.py --app udptester.exe --driver formdriver.exe
        --form Unit1.ui [--artifacts DIR] [--screenshot PNG] [--dpi DPI]
-   or: udptester_win32_e2e.py --tests toolkit_win32_test.exe [--artifacts DIR]
+   or: udptester_win32_e2e.py --tests toolkit_win32_test.exe [--artifacts DIR] [--locale en|ko]
+       [--no-font-replacements] [--filter GTEST_FILTER]
        (a test program that makes windows, run on the same desktop; Wine
        makes no top-level window without one)
 
@@ -148,18 +149,29 @@ class Session(PrivateDesktop):
                               stderr=subprocess.DEVNULL, timeout=limit)
         check(done.returncode == 0, f"{' '.join(cmd)} failed with {done.returncode}")
 
-    def boot_wine(self, loader):
+    def boot_wine(self, loader, locale="en", font_replacements=True):
+        """A fresh prefix in the given locale: "en" (the system's C locale, English to Wine) or "ko" (Korean,
+        code page 949, compiled into the session's folder); with the suite's font replacements or without."""
         self.loader = loader
+        if locale == "ko":
+            # Wine takes its locale from the C library's, which may not have
+            # the Korean one compiled: it is compiled here, for this session.
+            folder = os.path.join(self.tmp, "locales")
+            os.makedirs(folder)
+            self.run(["localedef", "-i", "ko_KR", "-f", "UTF-8", os.path.join(folder, "ko_KR.UTF-8")])
+            self.env.update({"LOCPATH": folder, "LANG": "ko_KR.UTF-8", "LC_ALL": "ko_KR.UTF-8"})
         os.makedirs(self.env["WINEPREFIX"], mode=0o700)
         # The Wine server lives as long as the session; its sockets belong to
         # the network namespace it starts in, which is ours.
         self.run(["/usr/lib/wine/wineserver", "-p"])
         started = time.monotonic()
         self.run([loader, "wineboot", "-i"])
-        reg = os.path.join(self.tmp, "fonts.reg")
-        registry_file(reg)
-        self.run([loader, "regedit", "/S", reg])
-        log(f"Wine prefix ready in {time.monotonic() - started:.1f} s")
+        if font_replacements:
+            reg = os.path.join(self.tmp, "fonts.reg")
+            registry_file(reg)
+            self.run([loader, "regedit", "/S", reg])
+        log(f"Wine prefix ready in {time.monotonic() - started:.1f} s ({locale} locale, "
+            f"{'with' if font_replacements else 'without'} font replacements)")
 
     def set_dpi(self, dpi):
         """The DPI of the programs started from now on (Windows' LogPixels)."""
@@ -176,8 +188,8 @@ class Session(PrivateDesktop):
                  if k.strip() in ("Width", "Height")}
         return sizes["Width"], sizes["Height"]
 
-    def wine(self, name, exe, **kwargs):
-        return self.start(name, [self.loader, exe], **kwargs)
+    def wine(self, name, exe, args=(), **kwargs):
+        return self.start(name, [self.loader, exe, *args], **kwargs)
 
     def before_stop(self):
         if self.loader:
@@ -603,8 +615,9 @@ def run_scaled(args, dpi):
 
 def run_tests(args):
     with Session(args.artifacts) as session:
-        session.boot_wine(wine_loader(args.tests))
-        tests = session.wine("tests", args.tests, stdout=subprocess.PIPE)
+        session.boot_wine(wine_loader(args.tests), args.locale, not args.no_font_replacements)
+        tests = session.wine("tests", args.tests, [f"--gtest_filter={args.filter}"] if args.filter else [],
+                             stdout=subprocess.PIPE)
         try:
             out, _ = tests.communicate(timeout=TESTS_LIMIT)
         except subprocess.TimeoutExpired:
@@ -626,6 +639,10 @@ def main():
     parser.add_argument("--artifacts")
     parser.add_argument("--screenshot", help="keep a picture of the window here")
     parser.add_argument("--dpi", type=int, help="check the window at this DPI against 96 DPI instead")
+    parser.add_argument("--locale", choices=("en", "ko"), default="en", help="the Wine prefix's locale")
+    parser.add_argument("--no-font-replacements", action="store_true",
+                        help="a prefix without the suite's Hangul font replacements")
+    parser.add_argument("--filter", help="with --tests: the tests to run (GoogleTest's filter)")
     args = parser.parse_args()
     if args.tests:
         return run_tests(args)
