@@ -18,6 +18,8 @@
 //   enter HWND              posted Enter key down and up to that control
 //   escape HWND             posted Esc key down and up to that control
 //   type HWND HEX           posted WM_CHAR for each character
+//   paste HWND HEX          the text onto the clipboard (CF_UNICODETEXT), then
+//                           all of the control's text selected and WM_PASTE
 //   selection HWND          EM_GETSEL: [start, end]
 //   select HWND START END   EM_SETSEL
 //   ctrl HWND KEY           Ctrl+KEY as keyboard input (SendInput) to the
@@ -360,6 +362,25 @@ std::string run(const std::string &line)
         for (wchar_t c : fromHex(b))
             ok = ok && PostMessageW(toHandle(a), WM_CHAR, c, 1);
         return ok ? "true" : "false";
+    }
+    if (command == "paste") {
+        const std::wstring text = fromHex(b);
+        if (!OpenClipboard(nullptr))
+            return "false";
+        EmptyClipboard();
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        bool ok = data != nullptr;
+        if (ok) {
+            std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t *>(GlobalLock(data)));
+            GlobalUnlock(data);
+            ok = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+        }
+        CloseClipboard();
+        DWORD_PTR ignored = 0;
+        return ok && SendMessageTimeoutW(toHandle(a), EM_SETSEL, 0, -1, SMTO_ABORTIFHUNG, 5000, &ignored)
+                       && SendMessageTimeoutW(toHandle(a), WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)
+                   ? "true"
+                   : "false";
     }
     if (command == "selection") {
         DWORD_PTR range = 0;

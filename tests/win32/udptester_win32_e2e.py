@@ -12,21 +12,24 @@ datagrams from plain Python sockets on the loopback address:
 - the window: caption, outer size and centring, frame, icon, every control's
   class, place, text and tab order as Unit1.ui gives them, the focus on
   Memo1, Tab walking the tab order without typing into the text boxes or
-  selecting their text, Ctrl+A selecting all, Enter a line break in a text
-  box, resizing moving nothing;
+  selecting their text, Ctrl+A (the keys, and the character 0x01 alone)
+  selecting all, Enter a line break in a text box, resizing moving nothing;
 - "송신": the message box (title, text, no icon, one OK, room for its title)
   with the self-exchange's own answer, and the received text in Memo2; an
   8,000-character reply: Enter on "송신", the box the form's, within the work
   area with OK in view and the text scrolling, answering datagrams while
   open, closed by Enter and by Esc, the focus back on "송신";
 - the server: answers from port 9999 with Memo3's CP949 bytes, short
-  datagrams ignored, text up to the first zero byte, an edited or typed
-  Memo3 answered next, a bare LF shown as a line break, every datagram of a
-  paced stream answered and Memo2 ending on the last;
-- a second copy: "서버 실행 오류" before its window, then its window, whose
-  send still works;
+  datagrams ignored, text up to the first zero byte, an edited, typed or
+  pasted Memo3 answered next (pasted bare LF as CR LF), a bare LF shown as a
+  line break, every datagram of a paced stream answered and Memo2 ending on
+  the last;
+- a second copy: "서버 실행 오류" before its window, with the program's icon,
+  then its window, whose send still works;
+- with the port held by the test: a text pasted into Memo1 with bare LF goes
+  out with CR LF;
 - closing: each process ends with exit code 0, the first one while datagrams
-  pour in.
+  pour in, the second while its box is open, a third inside the reply wait.
 With --dpi: the window and a box at 96 and at that DPI, everything scaled.
 
 usage: udptester_win32_e2e.py --app udptester.exe --driver formdriver.exe
@@ -220,6 +223,9 @@ class Driver:
     def settext(self, hwnd, text):
         return self.ask("settext", hwnd, text.encode("utf-16-le").hex())
 
+    def paste(self, hwnd, text):
+        return self.ask("paste", hwnd, text.encode("utf-16-le").hex())
+
     def forms(self, pid=None):
         return [f for f in self.ask("forms") if pid is None or f["pid"] == pid]
 
@@ -300,11 +306,11 @@ class Program:
         check(rc == 0, f"exit code {rc}")
 
 
-def check_icon(session):
+def check_icon(session, title="Form1", what="the window"):
     """The title bar's icon as the X desktop gets it from Wine: the MAINICON pictures."""
-    out = subprocess.run(["xprop", "-name", "Form1", "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+",
+    out = subprocess.run(["xprop", "-name", title, "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+",
                           "_NET_WM_ICON"], env=session.env, capture_output=True, text=True, timeout=STEP_LIMIT).stdout
-    check(" = " in out, f"the window has no icon: {out.strip()[:200]}")
+    check(" = " in out, f"{what} has no icon: {out.strip()[:200]}")
     values = [int(v, 0) for v in out.split(" = ", 1)[1].replace(",", " ").split()]
     sizes, at = [], 0
     while at + 2 <= len(values):
@@ -315,9 +321,10 @@ def check_icon(session):
         if width == 32:
             # The red bar of the picture (row 22, column 12), red in ARGB as in the PNG.
             argb = pixels[22 * 32 + 12]
-            check((argb >> 16) & 0xFF > 0x80 and argb & 0xFF < 0x80, f"icon colours swapped: {argb:#010x}")
-    check(32 in sizes, f"icon sizes {sizes}")
-    log(f"icon: MAINICON in the title bar, sizes {sizes}")
+            check((argb >> 16) & 0xFF > 0x80 and argb & 0xFF < 0x80,
+                  f"{what}: not the MAINICON picture, or its colours swapped: {argb:#010x}")
+    check(32 in sizes, f"{what}: icon sizes {sizes}")
+    log(f"icon of {what}: MAINICON, sizes {sizes}")
 
 
 def check_manifest(text):
@@ -424,7 +431,15 @@ def check_editing(program, layout):
         wait_for(f"Ctrl+A to select all of {there['name']}",
                  lambda: driver.ask("selection", control) == [0, len(text)])
         check(driver.ask("text", control) == text, f"Ctrl+A changed the text of {there['name']}")
-    log("editing: Tab into a text box keeps its text and caret, Ctrl+A selects all in every box")
+        # The character Ctrl+A makes, on its own: what the program holds,
+        # whatever the EDIT control does with the keys.
+        check(driver.ask("select", control, 0, 0) and driver.ask("selection", control) == [0, 0],
+              f"cannot put the caret at the start of {there['name']}")
+        check(driver.ask("type", control, "\x01".encode("utf-16-le").hex()), "WM_CHAR 0x01 refused")
+        wait_for(f"the character Ctrl+A (0x01) to select all of {there['name']}",
+                 lambda: driver.ask("selection", control) == [0, len(text)])
+        check(driver.ask("text", control) == text, f"the character Ctrl+A changed the text of {there['name']}")
+    log("editing: Tab into a text box keeps its text and caret, Ctrl+A (keys and character) selects all in every box")
 
 
 def check_resize(program, layout, outer):
@@ -543,6 +558,12 @@ def check_server(program, layout):
         wait_for("the typed text in Memo3", lambda: program.text(layout, "Memo3") == "더 새 응답")
         got = exchange(s, b"abc")
         check(got and got[0] == "더 새 응답".encode("cp949"), f"typed Memo3 not answered: {got}")
+        # Pasted with bare LF line ends, which the box shows as line breaks:
+        # the answer has them as CR LF.
+        check(program.driver.paste(memo3, "붙인\n응답\n"), "paste refused")
+        wait_for("the pasted text in Memo3", lambda: program.text(layout, "Memo3").startswith("붙인"))
+        got = exchange(s, b"abc")
+        check(got and got[0] == "붙인\r\n응답\r\n".encode("cp949"), f"pasted Memo3 answered as {got}")
         check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "응답 내용\r\n"), "WM_SETTEXT failed")
         check(exchange(s, b"abc")[0] == ANSWER, "Memo3 restored not answered")
     finally:
@@ -559,6 +580,45 @@ def check_paced_stream(program, layout):
     wait_for("Memo2 to show the last datagram", lambda: program.text(layout, "Memo2") == last)
     log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late), every one answered, "
         "Memo2 shows the last")
+
+
+def check_pasted_send_and_close_in_wait(session, driver, app, layout):
+    """With the server port held by the test, a copy's presses of "송신" are seen on the wire: a text pasted into
+    Memo1 with bare LF line ends, which the box shows as line breaks, goes out with CR LF; and a close taken
+    during the reply wait (the close sent as soon as the datagram is in, and no answer) ends the program, exit
+    0, with no box to confirm."""
+    target = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        target.bind(("127.0.0.1", SERVER_PORT))
+        program = Program(session, driver, app, "pasting")
+        box = wait_for("the start-up box", lambda: complete_box(driver.boxes()), STARTUP_LIMIT)
+        check(box["text"] == SERVER_ERROR, f"start-up box {box}")
+        program.confirm(box)
+        program.wait_form()
+        memo1 = program.control(layout, "Memo1")["hwnd"]
+        button1 = program.control(layout, "Button1")["hwnd"]
+
+        def press():
+            driver.ask("click", button1)
+            check(select.select([target], [], [], STEP_LIMIT)[0], "the press sent nothing")
+            return target.recvfrom(65536)
+
+        for pasted, wire in (("a\nb", "61 0d 0a 62"),
+                             ("줄\n바꿈\r\n끝\n", "줄\r\n바꿈\r\n끝\r\n".encode("cp949").hex(" "))):
+            check(driver.paste(memo1, pasted), "paste refused")
+            wait_for("the pasted text in Memo1", lambda: driver.ask("text", memo1).startswith(pasted[0]))
+            payload, sender = press()
+            check(payload.hex(" ") == wire, f"pasted {pasted!r}, sent {payload.hex(' ')}, the box's lines {wire}")
+            target.sendto(b"pong", sender)
+            box = program.box(program.pid)
+            check(box["text"] == as_shown(SELF_EXCHANGE.replace("응답 내용\r\n", "pong")), f"box {box['text']!r}")
+            program.confirm(box)
+        log("pasted into Memo1 with bare LF: sent with CR LF")
+        press()
+        program.close()
+        log("closed inside the reply wait")
+    finally:
+        target.close()
 
 
 def measure_at(session, driver, app, layout, dpi):
@@ -692,6 +752,7 @@ def main():
         check(box["text"] == SERVER_ERROR and box["caption"] == BOX_TITLE, f"second copy's box {box}")
         check_title_room(box)
         check(not driver.forms(box["pid"]), "the second copy's window opened before its box was confirmed")
+        check_icon(session, BOX_TITLE, "the start-up box")
         second.confirm(box)
         second.wait_form()
         check(second.pid == box["pid"], "the window is not the box's program")
@@ -702,13 +763,18 @@ def main():
         check(first.text(layout, "Memo2") == "송신 내용\r\n", "the first copy did not receive the second's send")
         log("second copy: its send answered by the first copy")
 
+        # A close while its box is open ends it, the box with it.
+        second.driver.ask("click", second.control(layout, "Button1")["hwnd"])
+        second.box(second.pid)
         second.close()
+        log("second copy: closed while its box was open")
         # Closing while datagrams pour in: a hand-off may be pending at that
         # moment; the program must neither hang nor fail its exit.
         with Flood() as flood:
             wait_for("the flood to be answered", lambda: flood.answers > 0)
             first.close()
         log(f"closed during a flood ({flood.answers} answers before)")
+        check_pasted_send_and_close_in_wait(session, driver, args.app, layout)
         driver.close()
     log("passed")
 
