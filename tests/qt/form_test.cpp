@@ -6,8 +6,12 @@
 
 #include "../../src/qt/Unit1.h"
 #include "../support/MemoText.h"
+#include "../../src/qt/MemoBox.h"
+#include "../../src/core/exchange/WireText.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -283,6 +287,45 @@ TEST_F(FormTest, EveryEditOfMemo3ChangesTheVeryNextAnswerHoweverItIsMade)
         EXPECT_EQ(answer(), c.answer);
         // And it stays so while Memo3 does.
         EXPECT_EQ(answer(), c.answer);
+    }
+}
+
+TEST_F(FormTest, APastedTextIsSentAndAnsweredAsTheLinesTheBoxShowsJoinedWithCrLf)
+{
+    form = std::make_unique<TForm1>(&boxes);
+    auto *memo1 = control<QPlainTextEdit>("Memo1");
+    auto *memo2 = control<QPlainTextEdit>("Memo2");
+    auto *memo3 = control<QPlainTextEdit>("Memo3");
+    LoopbackPeer peer;
+    int sent = 0;
+    const auto paste = [](QPlainTextEdit &memo, const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        memo.selectAll();
+        memo.paste();
+    };
+    // A Qt text box shows every CR, LF, CR LF and line separator as a line break.
+    const struct {
+        QString pasted;
+        std::u16string read;
+    } cases[] = {
+        {QStringLiteral("a\nb"), u"a\r\nb"},
+        {QStringLiteral("a\rb"), u"a\r\nb"},
+        {QStringLiteral("a\r\nb\n"), u"a\r\nb\r\n"},
+        {QStringLiteral("a\n\rb"), u"a\r\n\r\nb"},
+        {QStringLiteral("\r\n\n\r"), u"\r\n\r\n\r\n"},
+        {QString::fromUtf16(u"a b\u2028c"), u"a b\r\nc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pasted.toStdU16String()));
+        paste(*memo1, c.pasted);
+        EXPECT_EQ(MemoBox(*memo1).Text(), c.read);
+        paste(*memo3, c.pasted);
+        const QString text = QStringLiteral("datagram %1").arg(++sent);
+        peer.SendTo(ServerPort, text.toStdString());
+        ASSERT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == text; }));
+        const auto answered = peer.Receive();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->bytes, WireText::Encode(c.read));
     }
 }
 
