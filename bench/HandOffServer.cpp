@@ -29,7 +29,7 @@ HandOffServer::~HandOffServer()
     server_.SetActive(false);
     handler_.request_stop();
     // An empty job wakes the handler thread for its last look at the stop request.
-    queue_.Queue([] {});
+    queue_.Queue(lastLook_);
     handler_.join();
 }
 

@@ -34,6 +34,10 @@ private:
     void handle(std::stop_token stop);
 
     std::string answer_;
+    // Declared before the queue, so that it outlives the queue's hold on it.
+    struct Nothing : IdHandOff {
+        void Run() override {}
+    } lastLook_;
     HandOffQueue queue_;
     std::jthread handler_;
     TIdUDPServer server_;

@@ -12,6 +12,7 @@
 #include "../../src/core/udp/IdUDPClient.h"
 #include "../../src/core/udp/IdUDPServer.h"
 #include "../support/Fakes.h"
+#include "../support/QueuedWork.h"
 #include "../support/Readable.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,8 @@ TEST(HandOffQueue, HandingOverReturnsAtOnceAndTheOwnerRunsTheWorkInOrder)
     std::promise<void> queued;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        auto first = queue.Queue([&] { ran.push_back(1); });
-        auto second = queue.Queue([&] {
+        auto first = QueueWork(queue, [&] { ran.push_back(1); });
+        auto second = QueueWork(queue, [&] {
             ran.push_back(2);
             ranOn = std::this_thread::get_id();
         });
@@ -163,7 +164,7 @@ TEST(HandOffQueue, WhatEscapesTheWorkReachesTheCaller)
     HandOffQueue queue;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        auto handOff = queue.Queue([] { throw std::runtime_error("handler failed"); });
+        auto handOff = QueueWork(queue, [] { throw std::runtime_error("handler failed"); });
         return queue.Await(*handOff, stop.get_token());
     });
     ASSERT_TRUE(workWaits(queue));
@@ -178,7 +179,7 @@ TEST(HandOffQueue, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     std::atomic<int> ran = 0;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        auto handOff = queue.Queue([&] { ++ran; });
+        auto handOff = QueueWork(queue, [&] { ++ran; });
         return queue.Await(*handOff, stop.get_token());
     });
     ASSERT_TRUE(workWaits(queue));
@@ -195,7 +196,7 @@ TEST(HandOffQueue, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     // Work that comes after the withdrawn one still runs.
     std::stop_source fresh;
     auto next = std::async(std::launch::async, [&] {
-        auto handOff = queue.Queue([&] { ran += 10; });
+        auto handOff = QueueWork(queue, [&] { ran += 10; });
         return queue.Await(*handOff, fresh.get_token());
     });
     ASSERT_TRUE(workWaits(queue));
@@ -211,7 +212,7 @@ TEST(HandOffQueue, AStopThatComesWhileTheWorkRunsWaitsForItToFinish)
     std::stop_source stop;
     bool finished = false;
     auto caller = std::async(std::launch::async, [&] {
-        auto handOff = queue.Queue([&] {
+        auto handOff = QueueWork(queue, [&] {
             stop.request_stop();
             finished = true;
         });
@@ -301,28 +302,21 @@ TEST(HandOffQueue, WithdrawnWorkLeavesTheRestInOrderAndCanBeHandedOverAgain)
     EXPECT_FALSE(queue.Await(three, running.get_token()));
 }
 
-TEST(HandOffQueue, WorkWhoseCallerLetGoStillRunsAndIsFreedOnceRunOrWithItsQueue)
+TEST(HandOffQueue, WorkStillQueuedWhenItsQueueGoesIsLetGoUnrunAndCanBeHandedOverAgain)
 {
-    HandOffQueue queue;
-    auto held = std::make_shared<int>(0);
-    std::weak_ptr<int> watch = held;
-    int runs = 0;
-    // The caller drops both its handle and its share of what the work holds.
-    queue.Queue([&runs, held = std::move(held)] { runs += *held + 1; });
-    EXPECT_FALSE(watch.expired());
-    ASSERT_TRUE(readable(queue.Handle(), 5000));
-    queue.RunPending();
-    EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(watch.expired());
-
-    // Nor is work that never runs kept once its queue is gone.
-    auto never = std::make_shared<int>(0);
-    std::weak_ptr<int> watchNever = never;
+    CountedHandOff handOff;
     {
         HandOffQueue gone;
-        gone.Queue([held = std::move(never)] { ++*held; });
+        gone.Queue(handOff);
     }
-    EXPECT_TRUE(watchNever.expired());
+    EXPECT_EQ(handOff.runs, 0);
+    // The hand-off is its owner's again: a queue takes it as a fresh one.
+    HandOffQueue queue;
+    ASSERT_NO_THROW(queue.Queue(handOff));
+    queue.RunPending();
+    std::stop_source stop;
+    EXPECT_TRUE(queue.Await(handOff, stop.get_token()));
+    EXPECT_EQ(handOff.runs, 1);
 }
 
 namespace {
@@ -583,7 +577,7 @@ TEST(WindowHandOff, WorkServicedFromABlockingWaitRunsWithInputHeldBack)
     bool inWait = false;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        auto work = handOff.Queue([&] {
+        auto work = QueueWork(handOff, [&] {
             inWait = handOff.InBlockingWait();
             events.ProcessMessages();
         });

@@ -1,6 +1,8 @@
 #include "../support/AnswerSource.h"
 #include "../support/CountingWindow.h"
+#include "../support/LastError.h"
 #include "../support/LoopbackPeer.h"
+#include "../support/QueuedWork.h"
 #include "../support/Readable.h"
 
 #include "../../src/core/form/HandOffQueue.h"
@@ -27,12 +29,7 @@ namespace {
 // Runs read events on the listener thread itself.
 class DirectSynchronizer : public IdSynchronizer {
 public:
-    using IdSynchronizer::Queue;
-    void Queue(IdHandOff &handOff) override
-    {
-        handOff.Run();
-        handOff.ticket.keepAlive.reset();
-    }
+    void Queue(IdHandOff &handOff) override { handOff.Run(); }
     bool Await(IdHandOff &, std::stop_token) override { return true; }
     void WakeWaiters() override {}
 };
@@ -229,7 +226,7 @@ int watchedWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
     }
     waits.changed.notify_all();
     if (waits.fails) {
-        IdSetLastError(IdErrorWouldBlock);  // any failure but an interruption
+        SetLastSocketError(IdErrorWouldBlock);  // any failure but an interruption
         return -1;
     }
     const int ready = IdPoll(entries, count, timeoutMs);
@@ -874,7 +871,7 @@ TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
 
     std::stop_source stop;
     auto listener = std::async(std::launch::async, [&] {
-        auto handOff = queue.Queue([&] { target.SendTo(clientPort, "answered from a hand-off"); });
+        auto handOff = QueueWork(queue, [&] { target.SendTo(clientPort, "answered from a hand-off"); });
         return queue.Await(*handOff, stop.get_token());
     });
     EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");

@@ -1,6 +1,7 @@
 #include "../support/EventWait.h"
 
 #include "../support/MemoText.h"
+#include "../support/QueuedWork.h"
 #include "../../src/qt/ModalMessageBox.h"
 #include "../../src/qt/PacedMemo.h"
 #include "../../src/qt/TApplication.h"
@@ -233,7 +234,7 @@ namespace {
 // Hands `work` over and waits for it, as the listener does.
 bool synchronize(IdSynchronizer &sync, std::function<void()> work, std::stop_token stop)
 {
-    auto handOff = sync.Queue(std::move(work));
+    auto handOff = QueueWork(sync, std::move(work));
     return sync.Await(*handOff, stop);
 }
 

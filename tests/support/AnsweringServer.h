@@ -15,8 +15,7 @@
 
 class NoSynchronizer : public IdSynchronizer {
 public:
-    using IdSynchronizer::Queue;
-    void Queue(IdHandOff &handOff) override { handOff.ticket.keepAlive.reset(); }
+    void Queue(IdHandOff &) override {}
     bool Await(IdHandOff &, std::stop_token) override { return false; }
     void WakeWaiters() override {}
 };

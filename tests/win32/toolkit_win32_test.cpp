@@ -16,6 +16,7 @@
 #include "../../src/win32/TApplication.h"
 #include "../../src/win32/UiSynchronizer.h"
 #include "../../src/win32/WideText.h"
+#include "../support/QueuedWork.h"
 #include "Unit1Layout.h"
 
 #include <gtest/gtest.h>
@@ -584,7 +585,7 @@ TEST(UiSynchronizerTest, APlainModalLoopRunsHandOffs)
     const DWORD windowThread = GetCurrentThreadId();
     bool ran = false;
     std::jthread listener([&](std::stop_token stop) {
-        auto handOff = synchronizer.Queue([&] { ran = GetCurrentThreadId() == windowThread; });
+        auto handOff = QueueWork(synchronizer, [&] { ran = GetCurrentThreadId() == windowThread; });
         synchronizer.Await(*handOff, stop);
         PostThreadMessageW(windowThread, WM_QUIT, 0, 0);
     });
@@ -602,7 +603,7 @@ TEST(UiSynchronizerTest, AnEventPassRunsHandOffsAndLeavesAQuitToTheLoop)
     UiSynchronizer synchronizer;
     std::atomic<bool> queued = false, done = false;
     std::jthread listener([&](std::stop_token stop) {
-        auto handOff = synchronizer.Queue([] {});
+        auto handOff = QueueWork(synchronizer, [] {});
         queued = true;
         synchronizer.Await(*handOff, stop);
         done = true;
@@ -629,7 +630,7 @@ TEST(UiSynchronizerTest, AHandOffPendingWhenItsListenerStopsIsWithdrawnAndNeverR
     std::stop_source stop;
     std::atomic<bool> queued = false;
     std::thread listener([&] {
-        auto handOff = synchronizer.Queue([&] { ran = true; });
+        auto handOff = QueueWork(synchronizer, [&] { ran = true; });
         queued = true;
         result = synchronizer.Await(*handOff, stop.get_token());
     });
@@ -867,7 +868,7 @@ TEST(MessageBoxes, HandOffsRunWhileABoxIsOpen)
     UiSynchronizer synchronizer;
     std::atomic<bool> ran = false;
     std::jthread listener([&](std::stop_token stop) {
-        auto handOff = synchronizer.Queue([&] { ran = true; });
+        auto handOff = QueueWork(synchronizer, [&] { ran = true; });
         synchronizer.Await(*handOff, stop);
     });
     // The box is confirmed only once the hand-off has run inside its modal loop.

@@ -5,13 +5,12 @@
 
 HandOffQueue::~HandOffQueue()
 {
-    // Whoever handed it over is gone or has stopped waiting; work handed
-    // over as a function is freed here.
+    // Whoever handed it over has stopped waiting; the hand-off is theirs
+    // again, to hand over elsewhere or to destroy.
     while (IdHandOff *handOff = first_) {
         first_ = handOff->ticket.next;
         handOff->ticket.next = nullptr;
         handOff->ticket.state = IdHandOff::Ticket::Idle;
-        handOff->ticket.keepAlive.reset();
     }
 }
 
@@ -40,7 +39,6 @@ void HandOffQueue::Queue(IdHandOff &handOff)
 bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
 {
     IdHandOff::Ticket &ticket = handOff.ticket;
-    std::shared_ptr<IdHandOff> release;  // dropped after the lock
     std::unique_lock lock(mutex_);
     if (ticket.state == IdHandOff::Ticket::Idle)
         return false;
@@ -49,7 +47,6 @@ bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
         // Stopped before the owner took it: withdraw, it never runs.
         withdraw(handOff);
         ticket.state = IdHandOff::Ticket::Idle;
-        release = std::move(ticket.keepAlive);
         return false;
     }
     // Already running on the owning thread, which is therefore not the one
@@ -81,12 +78,10 @@ void HandOffQueue::RunPending()
         } catch (...) {
             error = std::current_exception();
         }
-        std::shared_ptr<IdHandOff> release;
         {
             std::lock_guard lock(mutex_);
             handOff->ticket.error = std::move(error);
             handOff->ticket.state = IdHandOff::Ticket::Done;
-            release = std::move(handOff->ticket.keepAlive);
         }
         // From here on the hand-off is its caller's again, who may reuse or
         // destroy it: it is not touched any more. This wakes only a caller

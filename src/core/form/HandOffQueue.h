@@ -20,7 +20,6 @@ public:
     HandOffQueue(const HandOffQueue &) = delete;
     HandOffQueue &operator=(const HandOffQueue &) = delete;
 
-    using IdSynchronizer::Queue;
     void Queue(IdHandOff &handOff) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override;
     void WakeWaiters() override;

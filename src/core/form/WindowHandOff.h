@@ -9,7 +9,6 @@
 // Each window only adds how its event loop learns that work is waiting.
 class WindowHandOff : public IdSynchronizer, public IdWaitHook {
 public:
-    using IdSynchronizer::Queue;
     void Queue(IdHandOff &handOff) override;
     bool Await(IdHandOff &handOff, std::stop_token stop) override { return queue_.Await(handOff, stop); }
     void WakeWaiters() override { queue_.WakeWaiters(); }

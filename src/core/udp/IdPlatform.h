@@ -48,7 +48,6 @@ inline constexpr short IdQueuedErrorEvents = POLLERR;
 #endif
 
 int IdLastError();
-void IdSetLastError(int error);
 // Whether a failed receive concerns one datagram only: the refusal of an
 // earlier one by its receiver (ICMP unreachable, reported late), or the one
 // at hand being too large. The socket works on after it, unlike after any

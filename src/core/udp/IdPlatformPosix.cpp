@@ -14,11 +14,6 @@ int IdLastError()
     return errno;
 }
 
-void IdSetLastError(int error)
-{
-    errno = error;
-}
-
 bool IdIsPassingReceiveError(int error)
 {
     switch (error) {

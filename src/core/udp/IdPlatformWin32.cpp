@@ -12,11 +12,6 @@ int IdLastError()
     return WSAGetLastError();
 }
 
-void IdSetLastError(int error)
-{
-    WSASetLastError(error);
-}
-
 bool IdIsPassingReceiveError(int error)
 {
     switch (error) {

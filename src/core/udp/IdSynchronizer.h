@@ -3,8 +3,6 @@
 #include "IdPlatform.h"
 
 #include <exception>
-#include <functional>
-#include <memory>
 #include <stop_token>
 
 // A piece of work handed to the window thread. The object belongs to whoever
@@ -27,10 +25,6 @@ public:
         State state = Idle;
         IdHandOff *next = nullptr;
         std::exception_ptr error;
-        // Set by whoever wants the hand-off kept alive while it is queued
-        // even if they let go of it; the synchronizer drops it once it no
-        // longer refers to the hand-off.
-        std::shared_ptr<IdHandOff> keepAlive;
     } ticket;
 };
 
@@ -57,10 +51,6 @@ public:
     // No stop callback does this: MinGW-w64's runtime can hang in removing
     // one.
     virtual void WakeWaiters() = 0;
-
-    // `work` in a hand-off of its own, for callers that hand over now and
-    // then; it stays alive while queued even if the caller drops it.
-    std::shared_ptr<IdHandOff> Queue(std::function<void()> work);
 };
 
 // Lets a blocking wait on the window thread keep servicing hand-offs: while

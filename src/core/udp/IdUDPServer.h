@@ -31,7 +31,6 @@ public:
     TUDPReadEvent OnUDPRead;
 
     std::vector<std::unique_ptr<TIdSocketHandle>> &Bindings() { return bindings_; }
-    IdSynchronizer &Synchronizer() { return synchronizer_; }
 
     bool Active() const { return listener_ != nullptr; }
     // Switching on binds every binding (adding one on all addresses at
