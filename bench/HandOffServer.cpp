@@ -3,7 +3,7 @@
 #include "LoopbackServer.h"
 #include "ThreadCpu.h"
 
-#include "../src/core/udp/IdPlatform.h"
+#include "../src/core/udp/IdPlatformSockets.h"
 
 HandOffServer::HandOffServer(std::string answer) : answer_(std::move(answer)), server_(queue_)
 {

@@ -8,6 +8,7 @@
 #include "../../src/core/exchange/WireText.h"
 #include "../../src/core/form/HandOffQueue.h"
 #include "../../src/core/form/PacedText.h"
+#include "../../src/core/udp/IdPlatformSockets.h"
 #include "../../src/core/udp/IdUDPServer.h"
 
 #include <gtest/gtest.h>

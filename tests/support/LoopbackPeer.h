@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../src/core/udp/IdPlatform.h"
+#include "../../src/core/udp/IdPlatformSockets.h"
 #include "Readable.h"
 
 #include <cstdint>

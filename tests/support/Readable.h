@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../src/core/udp/IdPlatform.h"
+#include "../../src/core/udp/IdPlatformSockets.h"
 
 // Whether `handle` becomes readable within `timeoutMs` (-1: no limit).
 inline bool readable(IdNativeSocket handle, int timeoutMs)

@@ -4,14 +4,14 @@
 // 949), strict and over a whole input at once, for holding our own boundary
 // against it. It answers nothing when it refuses any part of the input.
 
-#include "../../src/core/udp/IdPlatform.h"
-
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
 #endif
 

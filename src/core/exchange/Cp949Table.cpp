@@ -1,6 +1,6 @@
 #include "Cp949Table.h"
 
-#include "../udp/IdPlatform.h"
+#include "Cp949Converter.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const Cp949Table &Cp949Table::Instance()
 
 Cp949Table::Cp949Table()
 {
-    IdCp949Converter platform;
+    Cp949Converter platform;
     for (int lead = FirstLead; lead <= LastLead; ++lead) {
         for (int trail = FirstTrail; trail <= 0xFE; ++trail) {
             if (!IsTrail(static_cast<unsigned char>(trail)))

@@ -1,7 +1,7 @@
 #include "IdResolver.h"
 
 #include "IdException.h"
-#include "IdPlatform.h"
+#include "IdPlatformNameLookup.h"
 #include "IdSystemNameLookup.h"
 
 #include <algorithm>

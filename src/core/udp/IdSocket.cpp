@@ -1,6 +1,7 @@
 #include "IdSocket.h"
 
 #include "IdException.h"
+#include "IdPlatformSockets.h"
 
 #include <optional>
 

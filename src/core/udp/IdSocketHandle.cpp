@@ -1,5 +1,6 @@
 #include "IdSocketHandle.h"
 
+#include "IdPlatformSockets.h"
 #include "IdResolver.h"
 
 void TIdSocketHandle::AllocateAndBind(bool broadcast)

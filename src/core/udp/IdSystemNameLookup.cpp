@@ -1,6 +1,6 @@
 #include "IdSystemNameLookup.h"
 
-#include "IdPlatform.h"
+#include "IdPlatformNameLookup.h"
 
 #include <cstring>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "IdException.h"
 #include "IdResolver.h"
 
-#include "IdPlatform.h"
+#include "IdPlatformSockets.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 
 #include "IdMemoryStream.h"
 #include "IdPause.h"
-#include "IdPlatform.h"
+#include "IdPlatformSockets.h"
 #include "IdSocket.h"
 #include "IdSynchronizer.h"
 #include "IdWakeEvent.h"

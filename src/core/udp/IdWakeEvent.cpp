@@ -1,6 +1,7 @@
 #include "IdWakeEvent.h"
 
 #include "IdException.h"
+#include "IdPlatformWake.h"
 
 IdWakeEvent::IdWakeEvent() : handle_(IdOpenWake())
 {
