@@ -9,11 +9,13 @@
 class AnswerEndpoint;
 class EventPass;
 
-// The server's read step: show a datagram of 3 bytes or more up to its first
-// zero byte in `shown`, answer its sender with the text of `response`, then
-// one event pass. Whatever fails propagates and ends the step. An endpoint
-// does not answer itself (UdpBindingPeer): a server's own answer come back
-// is shown like any datagram, and the exchange ends there.
+// The server's read step, once per datagram. A datagram shorter than 3
+// bytes is ignored. Any other is shown in `shown` (up to its first zero
+// byte), its sender is answered with the text of `response`, and one event
+// pass follows. A failure propagates and ends the step. When the server's
+// own answer reaches it again, it is shown like any datagram but the
+// endpoint does not answer it (UdpBindingPeer), so answers do not bounce
+// between the server and itself.
 class ReceiveAndAnswer {
 public:
     static constexpr std::size_t MinimumLength = 3;

@@ -4,8 +4,10 @@
 
 class TIdSocketHandle;
 
-// A server binding, answering the peer of its datagram in hand from the bound
-// port; never itself (its own answer come back, at its own port).
+// Answers the sender of the datagram a server binding has in hand, from the
+// bound port. It sends nothing when that sender is the binding itself (its
+// own answer come back, or a datagram forged to look like one): answering
+// it would start an exchange that never ends.
 class UdpBindingPeer : public AnswerEndpoint {
 public:
     explicit UdpBindingPeer(TIdSocketHandle &binding) : binding_(binding) {}

@@ -73,5 +73,9 @@ std::chrono::milliseconds PacedText::FrameOf(double hz)
 {
     if (!(hz > 0))
         return std::chrono::milliseconds(16);
+    // Held to what pacing is for, whatever the screen reports (virtual and
+    // remote screens report 1 Hz or 1,000 Hz): under 4 ms a frame saves
+    // hardly a repaint, and over 50 ms the newest text would trail behind
+    // its datagram long enough to see.
     return std::chrono::milliseconds(std::clamp(static_cast<int>(std::ceil(1000.0 / hz)), 4, 50));
 }

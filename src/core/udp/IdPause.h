@@ -4,8 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 
-// A pause that ending it cuts short, for good: once ended, every pause
-// returns at once.
+// A pause that End() cuts short. End() holds for good: a pause begun after
+// it returns at once. The listener pauses after a failure with this, so
+// stopping it never waits out the rest of a pause.
 class IdPause {
 public:
     void For(std::chrono::milliseconds length)

@@ -210,6 +210,10 @@ const hostent *IdHostEntryLookup::Find(const char *name)
     hostent *found = nullptr;
     int error = 0;
     int rc;
+    // The buffer grows for an entry with many names and addresses, but only
+    // up to 1 MiB, far beyond any real one (a DNS answer is at most 64 KiB):
+    // a broken or hostile name service cannot make the lookup take all
+    // memory. A name whose entry does not fit is not found.
     while ((rc = ::gethostbyname_r(name, &entry_, scratch_.data(), scratch_.size(), &found, &error)) == ERANGE
            && scratch_.size() < (1u << 20))
         scratch_.resize(scratch_.size() * 2);

@@ -22,6 +22,11 @@ class TIdSocketHandle;
 // to a read step, one at a time and in order.
 class TIdUDPListenerThread {
 public:
+    // Each wait is bounded though Stop() wakes it through the wake-up: were
+    // that signal ever lost (on Windows the wake-up is a socket, and its send
+    // can fail), the listener would still see its stop within a second
+    // instead of hanging the close for good. Idle, it costs one empty wake a
+    // second.
     static constexpr int WaitLimitMs = 1000;
     // How long the listener waits after a failed wait or receive before it
     // tries again: a failure that persists then costs a few calls a second.
