@@ -19,7 +19,7 @@ void HandOffQueue::Queue(IdHandOff &handOff)
     IdHandOff::Ticket &ticket = handOff.ticket;
     bool first;
     {
-        std::lock_guard lock(mutex_);
+        IdLock lock(mutex_);
         if (ticket.state == IdHandOff::Ticket::Pending || ticket.state == IdHandOff::Ticket::Running)
             throw std::logic_error("a hand-off queued again before it was awaited");
         ticket.state = IdHandOff::Ticket::Pending;
@@ -39,10 +39,11 @@ void HandOffQueue::Queue(IdHandOff &handOff)
 bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
 {
     IdHandOff::Ticket &ticket = handOff.ticket;
-    std::unique_lock lock(mutex_);
+    IdLock lock(mutex_);
     if (ticket.state == IdHandOff::Ticket::Idle)
         return false;
-    changed_.wait(lock, [&] { return ticket.state == IdHandOff::Ticket::Done || stop.stop_requested(); });
+    while (ticket.state != IdHandOff::Ticket::Done && !stop.stop_requested())
+        lock.Wait(changed_);
     if (ticket.state == IdHandOff::Ticket::Pending) {
         // Stopped before the owner took it: withdraw, it never runs.
         withdraw(handOff);
@@ -51,7 +52,8 @@ bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
     }
     // Already running on the owning thread, which is therefore not the one
     // waiting for us: it will finish.
-    changed_.wait(lock, [&] { return ticket.state == IdHandOff::Ticket::Done; });
+    while (ticket.state != IdHandOff::Ticket::Done)
+        lock.Wait(changed_);
     ticket.state = IdHandOff::Ticket::Idle;
     if (ticket.error)
         std::rethrow_exception(std::exchange(ticket.error, nullptr));
@@ -62,7 +64,7 @@ void HandOffQueue::WakeWaiters()
 {
     // Taking the lock orders this after a waiter's look at its stop request:
     // one that has looked is asleep by now and gets the notification.
-    { std::lock_guard lock(mutex_); }
+    { IdLock lock(mutex_); }
     changed_.notify_all();
 }
 
@@ -79,7 +81,7 @@ void HandOffQueue::RunPending()
             error = std::current_exception();
         }
         {
-            std::lock_guard lock(mutex_);
+            IdLock lock(mutex_);
             handOff->ticket.error = std::move(error);
             handOff->ticket.state = IdHandOff::Ticket::Done;
         }
@@ -92,7 +94,7 @@ void HandOffQueue::RunPending()
 
 IdHandOff *HandOffQueue::take()
 {
-    std::lock_guard lock(mutex_);
+    IdLock lock(mutex_);
     IdHandOff *handOff = first_;
     if (!handOff)
         return nullptr;

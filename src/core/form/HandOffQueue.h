@@ -1,10 +1,10 @@
 #pragma once
 
+#include "../udp/IdLocks.h"
 #include "../udp/IdSynchronizer.h"
 #include "../udp/IdWakeEvent.h"
 
 #include <condition_variable>
-#include <mutex>
 
 // Work handed from other threads to the one thread that owns the queue. The
 // owner runs it when its event loop sees `Handle()` readable, or when it
@@ -30,12 +30,16 @@ public:
     void RunPending();
 
 private:
-    IdHandOff *take();
-    void withdraw(IdHandOff &handOff);
+    IdHandOff *take() ID_EXCLUDES(mutex_);
+    void withdraw(IdHandOff &handOff) ID_REQUIRES(mutex_);
 
-    std::mutex mutex_;
+    // The lock guards the list and, from Queue until Await, the ticket of
+    // every hand-off in it. The tickets are fields of other objects, which
+    // the analysis cannot tie to this lock; Queue, Await, RunPending and
+    // take touch them only while they hold it, as they do the list.
+    IdMutex mutex_;
     std::condition_variable changed_;
-    IdHandOff *first_ = nullptr;
-    IdHandOff *last_ = nullptr;
+    IdHandOff *first_ ID_GUARDED_BY(mutex_) = nullptr;
+    IdHandOff *last_ ID_GUARDED_BY(mutex_) = nullptr;
     IdWakeEvent wake_;
 };

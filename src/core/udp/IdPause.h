@@ -1,8 +1,9 @@
 #pragma once
 
+#include "IdLocks.h"
+
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 
 // A pause that End() cuts short. End() holds for good: a pause begun after
 // it returns at once. The listener pauses after a failure with this, so
@@ -11,20 +12,22 @@ class IdPause {
 public:
     void For(std::chrono::milliseconds length)
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, length, [&] { return ended_; });
+        const auto until = std::chrono::steady_clock::now() + length;
+        IdLock lock(mutex_);
+        while (!ended_ && lock.WaitUntil(changed_, until)) {
+        }
     }
     void End()
     {
         {
-            std::lock_guard lock(mutex_);
+            IdLock lock(mutex_);
             ended_ = true;
         }
         changed_.notify_all();
     }
 
 private:
-    std::mutex mutex_;
+    IdMutex mutex_;
     std::condition_variable changed_;
-    bool ended_ = false;
+    bool ended_ ID_GUARDED_BY(mutex_) = false;
 };

@@ -66,7 +66,11 @@ private:
         std::uint32_t to = 0;
     };
     // The batch in hand as work for the window thread: one object, handed
-    // over again and again.
+    // over again and again. Its fields, and the batch's streams, are written
+    // by the listener before Queue and read by the window thread in Run; the
+    // synchronizer's lock orders the two, and the listener touches them again
+    // only after Await. That lock belongs to the synchronizer behind an
+    // interface, so no ID_GUARDED_BY can name it here.
     class BatchHandOff : public IdHandOff {
     public:
         explicit BatchHandOff(TIdUDPListenerThread &listener) : listener_(listener) {}
