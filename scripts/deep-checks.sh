@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The deeper checks: every ctest suite (end-to-end tests included) built and
-# run once under AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer
-# (build-asan/) and once under ThreadSanitizer (build-tsan/), then the fuzz
-# targets for a bounded time. Any sanitizer report fails the run. Installs
-# what is missing first, like scripts/test.sh.
+# The deeper checks: a clang build under its thread-safety analysis and
+# clang-tidy (scripts/tidy.sh); every ctest suite (end-to-end tests included)
+# built and run once under AddressSanitizer + UndefinedBehaviorSanitizer +
+# LeakSanitizer (build-asan/) and once under ThreadSanitizer (build-tsan/);
+# then the fuzz targets for a bounded time. Any finding or sanitizer report
+# fails the run. Installs what is missing first, like scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,6 +36,10 @@ run_suite() {
     shift
     env "$@" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$jobs"
 }
+
+# First the checks that run nothing and fail fastest: the locks under clang's
+# thread-safety analysis and clang-tidy over src.
+scripts/tidy.sh
 
 echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer (build-asan)"
 build build-asan address,undefined

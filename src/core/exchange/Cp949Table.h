@@ -40,6 +40,6 @@ private:
 
     Cp949Table();
 
-    std::array<char16_t, (LastLead - FirstLead + 1) * TrailSpan> characters_{};
+    std::array<char16_t, std::size_t{LastLead - FirstLead + 1} * TrailSpan> characters_{};
     std::array<std::uint16_t, 0x10000> pairs_{};
 };

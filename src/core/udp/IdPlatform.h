@@ -38,7 +38,8 @@ std::string IdErrorText(int error);
 class IdSocketsSession {
 public:
     IdSocketsSession();
-    ~IdSocketsSession();
+    // Defined with the platform: Windows' ends the session.
+    ~IdSocketsSession();  // NOLINT(performance-trivially-destructible)
     IdSocketsSession(const IdSocketsSession &) = delete;
     IdSocketsSession &operator=(const IdSocketsSession &) = delete;
     // Zero, or why the socket library could not be started; the next socket call fails then.

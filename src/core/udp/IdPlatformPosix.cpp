@@ -191,7 +191,8 @@ void IdDropQueuedError(IdNativeSocket s)
     msghdr message{};
     message.msg_iov = &io;
     message.msg_iovlen = 1;
-    ::recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    // Whether there was one makes no difference: either way none is left.
+    static_cast<void>(::recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT));
 }
 
 void IdClearPendingError(IdNativeSocket s)

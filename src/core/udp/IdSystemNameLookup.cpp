@@ -13,12 +13,12 @@ bool isReservedInvalid(std::string_view name)
 {
     if (name.ends_with('.'))
         name.remove_suffix(1);
-    constexpr std::string_view tld = "invalid";
-    if (name.size() < tld.size() || (name.size() > tld.size() && name[name.size() - tld.size() - 1] != '.'))
+    constexpr std::string_view Reserved = "invalid";
+    if (name.size() < Reserved.size() || (name.size() > Reserved.size() && name[name.size() - Reserved.size() - 1] != '.'))
         return false;
-    for (std::size_t i = 0; i < tld.size(); ++i) {
-        char c = name[name.size() - tld.size() + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tld[i])
+    for (std::size_t i = 0; i < Reserved.size(); ++i) {
+        char c = name[name.size() - Reserved.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != Reserved[i])
             return false;
     }
     return true;

@@ -27,7 +27,7 @@ TIdUDPListenerThread::~TIdUDPListenerThread()
 
 void TIdUDPListenerThread::Start()
 {
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    thread_ = std::jthread([this](const std::stop_token &stop) { Run(stop); });
 }
 
 void TIdUDPListenerThread::Stop()
@@ -45,7 +45,7 @@ void TIdUDPListenerThread::WaitFor()
         thread_.join();
 }
 
-void TIdUDPListenerThread::Run(std::stop_token stop)
+void TIdUDPListenerThread::Run(const std::stop_token &stop)
 {
     std::vector<IdPollEntry> fds;
     for (TIdSocketHandle *b : bindings_)
@@ -98,7 +98,7 @@ void TIdUDPListenerThread::Run(std::stop_token stop)
     Settle(stop);
 }
 
-bool TIdUDPListenerThread::Settle(std::stop_token stop)
+bool TIdUDPListenerThread::Settle(const std::stop_token &stop)
 {
     if (!handedOff_)
         return true;
@@ -174,7 +174,7 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
     return count;
 }
 
-void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, std::stop_token stop)
+void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, const std::stop_token &stop)
 {
     for (std::size_t i = 0; i < count; ++i) {
         // At shutdown the rest of the batch is dropped.

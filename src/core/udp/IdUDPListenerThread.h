@@ -84,12 +84,12 @@ private:
         TIdUDPListenerThread &listener_;
     };
 
-    void Run(std::stop_token stop);
+    void Run(const std::stop_token &stop);
     // Sets `failed` when the socket failed in a way it will likely repeat.
     std::size_t ReceiveBatch(TIdSocketHandle &binding, bool &failed);
     void PauseAfterFailure();
-    void Deliver(TIdSocketHandle &binding, std::size_t count, std::stop_token stop);
-    bool Settle(std::stop_token stop);
+    void Deliver(TIdSocketHandle &binding, std::size_t count, const std::stop_token &stop);
+    bool Settle(const std::stop_token &stop);
 
     const std::vector<TIdSocketHandle *> bindings_;
     const std::size_t bufferSize_;
