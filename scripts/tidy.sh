@@ -2,13 +2,16 @@
 # The checks of style and locks, which run nothing: a clang build of src and
 # the core tests into build-clang/ under -Wthread-safety -Werror (the locks
 # and what they guard, src/core/udp/IdLocks.h), then clang-tidy with the
-# checks of .clang-tidy over every source of src that build compiles (the
-# core and the Qt window; the Win32 window's sources need the Windows
-# headers, which this clang does not target). Any finding fails it. Installs
-# what is missing first, like scripts/test.sh.
+# checks of .clang-tidy over every source of src: the core and the Qt window
+# as that build compiles them, the core and the Win32 window as the 64-bit
+# MinGW build compiles them (build-tidy-windows/, configured only, clang
+# aimed at MinGW's headers). Any finding fails it. Installs what is missing
+# first, like scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh clang clang-tidy
+. scripts/lib.sh
+scripts/setup.sh clang clang-tidy "${windows_build_packages[@]}"
+jobs=$(nproc)
 
 # Only what src and the core tests need: the objects, not the Qt tests or the
 # benchmark. Configure runs once; later runs only rebuild.
@@ -18,27 +21,52 @@ if [ ! -f build-clang/CMakeCache.txt ]; then
         -DUDPTESTER_BENCH=OFF -DUDPTESTER_TESTS=ON >/dev/null
 fi
 echo "== clang, -Wthread-safety -Werror (build-clang)"
-cmake --build build-clang --parallel "$(nproc)" --target \
+cmake --build build-clang --parallel "$jobs" --target \
     udptester udp_test wiretext_test exchange_test form_rules_test steady_state_test
 
-echo "== clang-tidy over src"
-mapfile -t sources < <(python3 - <<'PY'
-import json, os
+# The Windows side: the compile commands of a MinGW build and the one header
+# it generates (the form's layout table); nothing else is built.
+if [ ! -f build-tidy-windows/CMakeCache.txt ]; then
+    cmake -S . -B build-tidy-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+        -DUDPTESTER_TESTS=OFF -DUDPTESTER_BENCH=OFF >/dev/null
+fi
+cmake --build build-tidy-windows --target src/win32/Unit1Layout.h >/dev/null
+mingw_cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ | sort -V | tail -n 1)
+windows_args=(-extra-arg=--target=x86_64-w64-mingw32
+    "-extra-arg=-isystem$mingw_cxx" "-extra-arg=-isystem$mingw_cxx/x86_64-w64-mingw32"
+    -extra-arg=-isystem/usr/x86_64-w64-mingw32/include)
+
+# Every source of src in a build's compile commands.
+sources_of() {
+    python3 - "$1" <<'PY'
+import json, os, sys
 root = os.getcwd() + "/src/"
-with open("build-clang/compile_commands.json") as f:
+with open(sys.argv[1] + "/compile_commands.json") as f:
     files = {e["file"] for e in json.load(f)}
 print("\n".join(sorted(f for f in files if f.startswith(root))))
 PY
-)
-[ ${#sources[@]} -gt 0 ] || { echo "no sources of src in build-clang/compile_commands.json" >&2; exit 1; }
-rc=0
-run-clang-tidy -p build-clang -j "$(nproc)" -quiet "${sources[@]}" >build-clang/tidy.log 2>&1 || rc=$?
-if [ $rc -ne 0 ]; then
-    # Its findings, without the lines it prints for every file.
-    sed 's/\x1b\[[0-9;]*m//g' build-clang/tidy.log \
-        | grep -vE '^([0-9]+ warnings? generated\.|Suppressed [0-9]+ warnings|Use -header-filter|clang-tidy-[0-9]+ )' >&2 \
-        || true
-    echo "clang-tidy failed ($rc); the whole output: build-clang/tidy.log" >&2
-    exit 1
-fi
+}
+
+# Runs clang-tidy over one build's sources of src; on findings shows them,
+# without the lines it prints for every file, and fails.
+tidy() {
+    local dir=$1 rc=0 sources
+    shift
+    mapfile -t sources < <(sources_of "$dir")
+    [ ${#sources[@]} -gt 0 ] || { echo "no sources of src in $dir/compile_commands.json" >&2; return 1; }
+    run-clang-tidy -p "$dir" -j "$jobs" -quiet "$@" "${sources[@]}" >"$dir/tidy.log" 2>&1 || rc=$?
+    if [ $rc -ne 0 ]; then
+        sed 's/\x1b\[[0-9;]*m//g' "$dir/tidy.log" \
+            | grep -vE '^([0-9]+ warnings? (and [0-9]+ errors? )?generated\.|Suppressed [0-9]+ warnings|Use -header-filter|clang-tidy-[0-9]+ )' >&2 \
+            || true
+        echo "clang-tidy failed ($rc); the whole output: $dir/tidy.log" >&2
+    fi
+    return $rc
+}
+
+echo "== clang-tidy over src: the core and the Qt window (Linux)"
+tidy build-clang
+echo "== clang-tidy over src: the core and the Win32 window (MinGW-w64)"
+tidy build-tidy-windows "${windows_args[@]}"
 echo "tidy checks passed"

@@ -26,21 +26,21 @@ struct ControlClass {
 
 ControlClass controlClass(FormControlKind kind)
 {
-    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
     switch (kind) {
     case FormControlKind::Label:
-        return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
+        return {L"STATIC", Child | SS_LEFT | SS_NOPREFIX, 0};
     case FormControlKind::Edit:
-        return {L"EDIT", child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        return {L"EDIT", Child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case FormControlKind::Memo:
         // No ES_AUTOHSCROLL and no scroll bars: long lines wrap at the box's width.
-        return {L"EDIT", child | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE};
+        return {L"EDIT", Child | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE};
     case FormControlKind::Button:
-        return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+        return {L"BUTTON", Child | WS_TABSTOP | BS_PUSHBUTTON, 0};
     case FormControlKind::Rule:
         // A lowered box two pixels high: shadow above and left, highlight
         // below and right. (SS_ETCHEDHORZ would make its own width.)
-        return {L"STATIC", child | SS_LEFT | SS_SUNKEN, 0};
+        return {L"STATIC", Child | SS_LEFT | SS_SUNKEN, 0};
     }
     throw std::logic_error("unknown control kind");
 }

@@ -6,7 +6,8 @@
 class Cp949Converter {
 public:
     Cp949Converter();
-    ~Cp949Converter();
+    // Defined with the platform: glibc's closes the converter.
+    ~Cp949Converter();  // NOLINT(performance-trivially-destructible)
     Cp949Converter(const Cp949Converter &) = delete;
     Cp949Converter &operator=(const Cp949Converter &) = delete;
 

@@ -15,8 +15,7 @@ iconv_t iconvOf(void *handle)
 
 Cp949Converter::Cp949Converter() : handle_(::iconv_open("UTF-16LE", "CP949"))
 {
-    // iconv_open's failure is the handle (iconv_t)-1.
-    if (iconvOf(handle_) == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+    if (iconvOf(handle_) == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("the system has no CP949 converter");
 }
 
