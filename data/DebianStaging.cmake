@@ -5,6 +5,7 @@
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 file(GLOB_RECURSE compress
     "${staged}/*/share/man/man?/*.[1-9]"
+    "${staged}/*/share/man/*/man?/*.[1-9]"
     "${staged}/*/share/doc/*/changelog")
 foreach(path IN LISTS compress)
     execute_process(COMMAND gzip -9nf "${path}" COMMAND_ERROR_IS_FATAL ANY)
