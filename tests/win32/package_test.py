@@ -174,8 +174,15 @@ def check_zip(path, exe, license_text, version):
         check(readme_bytes.startswith(b"\xef\xbb\xbf"), "README.txt has no UTF-8 byte order mark")
         readme = check_text("README.txt", readme_bytes)
     check(HANGUL.search(readme) and "A small tool" in readme, "README.txt is not in Korean and English")
-    for fact in ("127.0.0.1:9999", f"UDP Tester {version}", "delete", "지우", "LICENSE.txt"):
+    # What a first user of the download asks: in both languages, how to type Korean, what holds the
+    # port at "서버 실행 오류", why the title is Form1, what to choose at the firewall's and
+    # SmartScreen's questions.
+    for fact in ("127.0.0.1:9999", f"UDP Tester {version}", "delete", "지우", "LICENSE.txt",
+                 "Typing Korean", "한글 입력", "한/영", "Han/Yeong", "Form1",
+                 "netstat -ano -p udp | findstr :9999", "Firewall", "방화벽", "SmartScreen",
+                 "Run anyway", "\"실행\"", "Security", "보안"):
         check(fact in readme, f"README.txt does not say {fact!r}")
+    check(readme.count("netstat -ano -p udp") == 2, "README.txt does not show netstat in both languages")
     print(f"zip: {', '.join(names)}")
 
 
