@@ -26,6 +26,25 @@ if(UDPTESTER_SOURCE_DATE_EPOCH STREQUAL "")
                         ERROR_QUIET RESULT_VARIABLE failed)
         if(failed)
             set(UDPTESTER_SOURCE_DATE_EPOCH "")
+        else()
+            # A new commit configures again, for its time.
+            execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --path-format=absolute
+                                    --git-path HEAD --git-path packed-refs
+                            OUTPUT_VARIABLE refs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+            execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} symbolic-ref -q HEAD
+                            OUTPUT_VARIABLE branch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+            if(branch)
+                execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --path-format=absolute
+                                        --git-path ${branch}
+                                OUTPUT_VARIABLE ref OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+                string(APPEND refs "\n${ref}")
+            endif()
+            string(REPLACE "\n" ";" refs "${refs}")
+            foreach(ref IN LISTS refs)
+                if(EXISTS "${ref}")
+                    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ref}")
+                endif()
+            endforeach()
         endif()
     endif()
 endif()
@@ -40,3 +59,7 @@ if(NOT UDPTESTER_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     message(FATAL_ERROR "no time for the packed files: SOURCE_DATE_EPOCH is '${UDPTESTER_SOURCE_DATE_EPOCH}'")
 endif()
 message(STATUS "Packed files dated ${UDPTESTER_SOURCE_DATE_EPOCH} (SOURCE_DATE_EPOCH)")
+# What is packed at build time depends on this file, written only when the
+# time changes.
+set(UDPTESTER_SOURCE_DATE_EPOCH_FILE ${PROJECT_BINARY_DIR}/source-date-epoch)
+file(CONFIGURE OUTPUT ${UDPTESTER_SOURCE_DATE_EPOCH_FILE} CONTENT "${UDPTESTER_SOURCE_DATE_EPOCH}\n")
