@@ -7,7 +7,8 @@
 # - one time for every packed file, the ar and tar headers and the zip's
 #   entries: SOURCE_DATE_EPOCH when the caller sets it, else the time of the
 #   last commit, else (a tree without git) that of the changelog's latest
-#   entry. CPack and `cmake -E tar` take it from SOURCE_DATE_EPOCH.
+#   entry. CPack takes it from SOURCE_DATE_EPOCH, the zip's packer
+#   (data/windows/PackZip.py) as an argument.
 # (The Qt icon's resource records no file times either: src/qt.)
 if(NOT PROJECT_BINARY_DIR MATCHES "^${PROJECT_SOURCE_DIR}/")
     add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
