@@ -5,9 +5,11 @@ usage: install_test.py --build BUILD_DIR files
        install_test.py --build BUILD_DIR [--lintian] deb
 
 files: `cmake --install` into a scratch prefix lays out the program, its
-       launcher entry, icons, AppStream metadata, manual page, licence and
-       changelog; Debian's desktop-file-validate, appstreamcli and
-       dpkg-parsechangelog accept them.
+       launcher entry, icons, AppStream metadata, manual pages (English and
+       Korean), copyright file and changelog; Debian's desktop-file-validate,
+       appstreamcli and dpkg-parsechangelog accept them, the copyright file
+       is in Debian's machine-readable form with LICENSE's text, and the
+       READMEs list the files installed.
 deb:   cpack packs the existing build into a .deb with the libraries'
        packages and the Hangul font as dependencies (with --lintian: which
        lintian finds clean); unpacked into a scratch root (dpkg -x), the installed program
@@ -37,6 +39,7 @@ LAYOUT = {
     "share/applications/udptester.desktop",
     "share/metainfo/invalid.udptester.udptester.metainfo.xml",
     "share/man/man1/udptester.1",
+    "share/man/ko/man1/udptester.1",
     "share/doc/udptester/copyright",
     "share/doc/udptester/changelog",
     "share/icons/hicolor/scalable/apps/udptester.svg",
@@ -109,13 +112,72 @@ def check_icons(prefix):
         check(size == f"{n}x{n}", f"{png} is {size}")
 
 
-def check_manual(page):
+# The sections each manual page must have: the English one and the Korean
+# one installed beside it.
+MANUAL_SECTIONS = {
+    "man1": ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXAMPLES", "SECURITY", "AUTHOR",
+             "REPORTING BUGS"),
+    "ko/man1": ("이름", "사용법", "설명", "옵션", "예", "보안", "저자", "버그 알리기"),
+}
+
+
+def check_manual(page, sections):
     done = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
                           env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
     check(done.returncode == 0 and not done.stderr.strip(), f"man -l {page}: {done.stderr}")
-    for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS"):
+    for section in sections:
         check(re.search(rf"^{section}$", done.stdout, re.M), f"{page} has no {section} section")
     check("CP949" in done.stdout, f"{page} does not say that text on the wire is CP949")
+    # The examples' peers and the way to find what holds the port are commands a user types.
+    for command in ("socat -t 1 - UDP:127.0.0.1:9999", "ncat -u -C 127.0.0.1 9999", "ss -ulpn 'sport = :9999'"):
+        check(command in done.stdout, f"{page} does not show {command!r}")
+
+
+def check_copyright(path):
+    """Debian's machine-readable form: one Files paragraph for everything under the Expat
+    (MIT) licence, whose text and copyright line are those of LICENSE."""
+    with open(path, encoding="utf-8") as f:
+        paragraphs = [p for p in f.read().split("\n\n") if p.strip()]
+    fields = []
+    for paragraph in paragraphs:
+        found = {}
+        for line in paragraph.splitlines():
+            if line.startswith(" "):
+                found[key] += "\n" + line
+            else:
+                key, _, value = line.partition(":")
+                found[key] = value.strip()
+        fields.append(found)
+    check(len(fields) == 3, f"{path}: {len(fields)} paragraphs, expected header, Files and License")
+    header, files, licence = fields
+    check(header.get("Format") == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+          f"{path}: Format {header.get('Format')!r}")
+    check(header.get("Upstream-Name") == "udptester", f"{path}: Upstream-Name {header.get('Upstream-Name')!r}")
+    with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
+        text = f.read()
+    holder = re.search(r"^Copyright \(c\) (.+)$", text, re.M)
+    check(files.get("Files") == "*" and files.get("Copyright") == holder.group(1) and
+          files.get("License") == "Expat", f"{path}: Files paragraph {files}")
+    body = text[holder.end():].strip("\n")
+    expected = "\n".join(" " + (line if line else ".") for line in body.splitlines())
+    check(licence.get("License") == "Expat\n" + expected,
+          f"{path}: the Expat licence's text is not that of LICENSE")
+
+
+def check_readme_lists(layout):
+    """The files each README tells a user to delete after `cmake --install --prefix ~/.local` are
+    the files installed."""
+    for name in ("README.md", "README.ko.md"):
+        with open(os.path.join(SOURCE, name), encoding="utf-8") as f:
+            listed = set()
+            for line in f:
+                m = re.match(r"~/\.local/(\S+)", line)
+                if m and "NxN" in m.group(1):
+                    listed |= {m.group(1).replace("NxN", f"{n}x{n}") for n in ICON_SIZES}
+                elif m:
+                    listed.add(m.group(1))
+        check(listed == layout, f"{name} lists {sorted(listed - layout)} that are not installed "
+                                f"and leaves out {sorted(layout - listed)}")
 
 
 def check_appstream(prefix):
@@ -152,9 +214,10 @@ def test_files(build, scratch):
     check_desktop_entry(entry)
     check_appstream(prefix)
     check_icons(prefix)
-    check_manual(os.path.join(prefix, "share/man/man1/udptester.1"))
-    with open(os.path.join(prefix, "share/doc/udptester/copyright")) as f:
-        check("MIT License" in f.read(), "the installed licence is not the MIT licence")
+    for folder, sections in MANUAL_SECTIONS.items():
+        check_manual(os.path.join(prefix, "share/man", folder, "udptester.1"), sections)
+    check_copyright(os.path.join(prefix, "share/doc/udptester/copyright"))
+    check_readme_lists(installed)
     changelog = os.path.join(prefix, "share/doc/udptester/changelog")
     check(changelog_version(changelog) == project_version(build),
           f"the changelog's latest entry is {changelog_version(changelog)}, the project {project_version(build)}")
@@ -209,9 +272,11 @@ def test_deb(build, scratch, lintian):
 
     root = os.path.join(scratch, "root")
     run(["dpkg", "-x", deb, root])
-    with open(os.path.join(root, "usr/share/doc/udptester/copyright")) as f:
-        check("MIT License" in f.read(), "the package's copyright file is not the MIT licence")
-    check(os.path.isfile(os.path.join(root, "usr/share/man/man1/udptester.1.gz")), "no compressed manual page")
+    check_copyright(os.path.join(root, "usr/share/doc/udptester/copyright"))
+    for folder, sections in MANUAL_SECTIONS.items():
+        page = os.path.join(root, "usr/share/man", folder, "udptester.1.gz")
+        check(os.path.isfile(page), f"no compressed manual page in {folder}")
+        check_manual(page, sections)
     changelog = os.path.join(scratch, "changelog")
     with gzip.open(os.path.join(root, "usr/share/doc/udptester/changelog.gz")) as packed, open(changelog, "wb") as f:
         f.write(packed.read())

@@ -6,7 +6,8 @@ usage: package_test.py --zip udptester-VERSION-windows-ARCH.zip --exe udptester.
 
 The zip holds exactly udptester.exe (the built program), LICENSE.txt (the
 project's licence with CR LF line ends) and README.txt (Korean and English,
-UTF-8 with a byte order mark, CR LF). The program is stripped: no debug
+UTF-8 with a byte order mark, CR LF), in name order, of one date, with fixed
+modes and no owner or other extra fields. The program is stripped: no debug
 sections, no symbol table. Its version resource names the product, the file,
 both versions, the company and the copyright of LICENSE, once in Korean
 (0x0412) and once in English (0x0409), both in UTF-16 (1200), and lists both
@@ -168,14 +169,30 @@ def check_zip(path, exe, license_text, version):
         names = z.namelist()
         check(sorted(names) == ["LICENSE.txt", "README.txt", "udptester.exe"], f"{path} holds {names}")
         check(z.testzip() is None, f"{path} is damaged")
+        # The same files make the same zip whoever packs them: one date, fixed modes, no owner.
+        entries = z.infolist()
+        check(names == sorted(names), f"{path}: entries not in name order: {names}")
+        check(len({e.date_time for e in entries}) == 1, f"{path}: entries of several dates")
+        for e in entries:
+            mode = e.external_attr >> 16
+            check(e.create_system == 3 and mode == (0o100755 if e.filename.endswith(".exe") else 0o100644),
+                  f"{path}: {e.filename} has the mode {mode:o}")
+            check(e.extra == b"", f"{path}: {e.filename} carries extra fields (an owner, times) {e.extra.hex()}")
         check(z.read("udptester.exe") == exe, "the zip's udptester.exe is not the built program")
         check(check_text("LICENSE.txt", z.read("LICENSE.txt")) == license_text, "LICENSE.txt is not LICENSE")
         readme_bytes = z.read("README.txt")
         check(readme_bytes.startswith(b"\xef\xbb\xbf"), "README.txt has no UTF-8 byte order mark")
         readme = check_text("README.txt", readme_bytes)
     check(HANGUL.search(readme) and "A small tool" in readme, "README.txt is not in Korean and English")
-    for fact in ("127.0.0.1:9999", f"UDP Tester {version}", "delete", "지우", "LICENSE.txt"):
+    # What a first user of the download asks: in both languages, how to type Korean, what holds the
+    # port at "서버 실행 오류", why the title is Form1, what to choose at the firewall's and
+    # SmartScreen's questions.
+    for fact in ("127.0.0.1:9999", f"UDP Tester {version}", "delete", "지우", "LICENSE.txt",
+                 "Typing Korean", "한글 입력", "한/영", "Han/Yeong", "Form1",
+                 "netstat -ano -p udp | findstr :9999", "Firewall", "방화벽", "SmartScreen",
+                 "Run anyway", "\"실행\"", "Security", "보안"):
         check(fact in readme, f"README.txt does not say {fact!r}")
+    check(readme.count("netstat -ano -p udp") == 2, "README.txt does not show netstat in both languages")
     print(f"zip: {', '.join(names)}")
 
 
