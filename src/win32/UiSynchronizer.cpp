@@ -28,6 +28,9 @@ UiSynchronizer::UiSynchronizer()
                               GetModuleHandleW(nullptr), CreationParameter());
     if (!window_)
         throw std::runtime_error("cannot create the hand-off window");
+    // Every message loop gets the posted message; the queue's socket is
+    // needed only by the reply wait, which watches no messages.
+    WakenByWorkQueued();
 }
 
 UiSynchronizer::~UiSynchronizer()

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -317,6 +318,39 @@ TEST(HandOffQueue, WorkStillQueuedWhenItsQueueGoesIsLetGoUnrunAndCanBeHandedOver
     std::stop_source stop;
     EXPECT_TRUE(queue.Await(handOff, stop.get_token()));
     EXPECT_EQ(handOff.runs, 1);
+}
+
+TEST(HandOffQueue, AnOwnerWokenAnotherWayHasTheHandleSignalledOnlyWhileItWatches)
+{
+    // The Win32 window learns of work by a posted message; a byte on the
+    // handle as well would wake it twice per hand-off.
+    HandOffQueue queue;
+    queue.SignalOnlyWhileWatched();
+    int ran = 0;
+    std::vector<std::shared_ptr<IdHandOff>> handedOver;
+    const auto handOver = [&] { handedOver.push_back(QueueWork(queue, [&] { ++ran; })); };
+    const struct {
+        const char *what;
+        std::function<void()> step;
+        bool signalled;
+        int ranSoFar;
+    } steps[] = {
+        {"work queued, nobody watching", handOver, false, 0},
+        {"more work behind it", handOver, false, 0},
+        {"a wait begins with work waiting", [&] { queue.BeginWatch(); }, true, 0},
+        {"the wait runs it", [&] { queue.RunPending(); }, false, 2},
+        {"work queued during the wait", handOver, true, 2},
+        {"the wait runs that too", [&] { queue.RunPending(); }, false, 3},
+        {"the wait ends, work comes", [&] { queue.EndWatch(); handOver(); }, false, 3},
+        {"the loop runs it", [&] { queue.RunPending(); }, false, 4},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        // A signal is looked for until it comes; its absence for a moment.
+        EXPECT_EQ(readable(queue.Handle(), s.signalled ? 5000 : 20), s.signalled);
+        EXPECT_EQ(ran, s.ranSoFar);
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "../support/Readable.h"
 
 #include "../../src/core/form/HandOffQueue.h"
+#include "../../src/core/form/WindowHandOff.h"
 #include "../../src/core/udp/IdException.h"
 #include "../../src/core/udp/IdResolver.h"
 #include "../../src/core/udp/IdUDPClient.h"
@@ -877,6 +878,34 @@ TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
     EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");
     stop.request_stop();  // lets the listener go should the wait have failed
     queue.WakeWaiters();
+    ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(listener.get());
+}
+
+// A window whose own loop is woken another way (the Win32 window's posted
+// message) has the queue's handle signalled only inside the wait: work
+// handed over before the wait began must still be serviced there.
+TEST(Client, AWaitServicesWorkQueuedBeforeItBeganWhereTheHandleIsSignalledOnlyInWaits)
+{
+    struct PostedWindow : WindowHandOff {
+        PostedWindow() { WakenByWorkQueued(); }
+    };
+    PostedWindow window;
+    LoopbackPeer target;
+    TIdUDPClient client;
+    const std::uint16_t clientPort = sendOnce(client, target);
+
+    std::promise<void> queued;
+    std::stop_source stop;
+    auto listener = std::async(std::launch::async, [&] {
+        auto handOff = QueueWork(window, [&] { target.SendTo(clientPort, "answered from a hand-off"); });
+        queued.set_value();
+        return window.Await(*handOff, stop.get_token());
+    });
+    ASSERT_EQ(queued.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(client.ReceiveString(5000, &window), "answered from a hand-off");
+    stop.request_stop();  // lets the listener go should the wait have failed
+    window.WakeWaiters();
     ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(listener.get());
 }

@@ -19,6 +19,10 @@
 #include "../support/QueuedWork.h"
 #include "Unit1Layout.h"
 
+#include "../../src/core/udp/IdUDPClient.h"
+#include "../support/LoopbackPeer.h"
+#include "../support/Readable.h"
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -618,6 +622,49 @@ TEST(UiSynchronizerTest, AnEventPassRunsHandOffsAndLeavesAQuitToTheLoop)
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST(UiSynchronizerTest, AHandOffWakesTheWindowOnceAndTheReplyWaitStillRunsIt)
+{
+    // Each wake-up is a round trip to the Wine server: the posted message
+    // wakes every message loop, and the queue's socket is signalled only
+    // inside the reply wait, which reads no messages.
+    UiSynchronizer synchronizer;
+    std::atomic<int> ran = 0;
+    std::stop_source stop;
+    auto listener = std::async(std::launch::async, [&] {
+        auto handOff = QueueWork(synchronizer, [&] { ++ran; });
+        return synchronizer.Await(*handOff, stop.get_token());
+    });
+    // The message is waited for, not taken.
+    MSG message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && std::chrono::steady_clock::now() < deadline)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLPOSTMESSAGE);
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(readable(synchronizer.Handle(), 50)) << "a second wake-up for one hand-off";
+    ASSERT_TRUE(pumpUntil([&] { return ran == 1; }));
+    ASSERT_EQ(listener.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(listener.get());
+
+    // Inside the reply wait, work from the listener runs; here it brings the reply.
+    LoopbackPeer target;
+    TIdUDPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = target.Port();
+    client.Send("x");
+    auto sent = target.Receive();
+    ASSERT_TRUE(sent);
+    auto answering = std::async(std::launch::async, [&] {
+        auto handOff = QueueWork(synchronizer, [&] { target.SendTo(sent->fromPort, "from the wait"); });
+        return synchronizer.Await(*handOff, stop.get_token());
+    });
+    EXPECT_EQ(client.ReceiveString(5000, &synchronizer), "from the wait");
+    stop.request_stop();  // lets the caller go should the wait have failed
+    synchronizer.WakeWaiters();
+    ASSERT_EQ(answering.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(answering.get());
+    TApplication::ProcessMessages();  // the posted wake-up finds nothing more to run
 }
 
 TEST(UiSynchronizerTest, AHandOffPendingWhenItsListenerStopsIsWithdrawnAndNeverRuns)

@@ -17,23 +17,48 @@ HandOffQueue::~HandOffQueue()
 void HandOffQueue::Queue(IdHandOff &handOff)
 {
     IdHandOff::Ticket &ticket = handOff.ticket;
-    bool first;
-    {
-        IdLock lock(mutex_);
-        if (ticket.state == IdHandOff::Ticket::Pending || ticket.state == IdHandOff::Ticket::Running)
-            throw std::logic_error("a hand-off queued again before it was awaited");
-        ticket.state = IdHandOff::Ticket::Pending;
-        ticket.next = nullptr;
-        ticket.error = nullptr;
-        first = first_ == nullptr;
-        (first ? first_ : last_->ticket.next) = &handOff;
-        last_ = &handOff;
-    }
+    IdLock lock(mutex_);
+    if (ticket.state == IdHandOff::Ticket::Pending || ticket.state == IdHandOff::Ticket::Running)
+        throw std::logic_error("a hand-off queued again before it was awaited");
+    ticket.state = IdHandOff::Ticket::Pending;
+    ticket.next = nullptr;
+    ticket.error = nullptr;
+    const bool first = first_ == nullptr;
+    (first ? first_ : last_->ticket.next) = &handOff;
+    last_ = &handOff;
     // Otherwise the owner has been woken already and not yet emptied the
-    // queue. Signalled outside the lock, so the owner does not wake only to
-    // sleep on the lock again.
+    // queue. Signalled under the lock, so `signalled_` never claims less
+    // than the handle holds and RunPending clears only what was signalled.
     if (first)
-        wake_.Signal();
+        signalLocked();
+}
+
+void HandOffQueue::signalLocked()
+{
+    if (signalled_ || !(alwaysWatched_ || watches_ > 0))
+        return;
+    signalled_ = true;
+    wake_.Signal();
+}
+
+void HandOffQueue::SignalOnlyWhileWatched()
+{
+    IdLock lock(mutex_);
+    alwaysWatched_ = false;
+}
+
+void HandOffQueue::BeginWatch()
+{
+    IdLock lock(mutex_);
+    ++watches_;
+    if (first_)
+        signalLocked();
+}
+
+void HandOffQueue::EndWatch()
+{
+    IdLock lock(mutex_);
+    --watches_;
 }
 
 bool HandOffQueue::Await(IdHandOff &handOff, std::stop_token stop)
@@ -72,7 +97,13 @@ void HandOffQueue::RunPending()
 {
     // Cleared before the queue is looked at, so work queued from here on
     // signals again.
-    wake_.Reset();
+    {
+        IdLock lock(mutex_);
+        if (signalled_) {
+            signalled_ = false;
+            wake_.Reset();
+        }
+    }
     while (IdHandOff *handOff = take()) {
         std::exception_ptr error;
         try {

@@ -13,10 +13,14 @@ public:
     bool Await(IdHandOff &handOff, std::stop_token stop) override { return queue_.Await(handOff, stop); }
     void WakeWaiters() override { queue_.WakeWaiters(); }
 
-    // Readable while work may be waiting.
+    // Readable while work may be waiting (with WakenByWorkQueued: only
+    // inside a blocking wait).
     IdNativeSocket Handle() const override { return queue_.Handle(); }
     // From inside a blocking wait: runs what is waiting with input held back.
     void Service() override;
+    // Around that wait, which watches Handle().
+    void WaitBegins() override { queue_.BeginWatch(); }
+    void WaitEnds() override { queue_.EndWatch(); }
 
     // True while work runs from inside a blocking wait.
     bool InBlockingWait() const { return blockingWaits_ > 0; }
@@ -27,6 +31,9 @@ public:
 protected:
     // Called after work was queued, on the queuing thread.
     virtual void WorkQueued() {}
+    // For a window whose loop is woken by WorkQueued: Handle() is then
+    // signalled only inside a blocking wait, one wake-up per hand-off.
+    void WakenByWorkQueued() { queue_.SignalOnlyWhileWatched(); }
 
 private:
     HandOffQueue queue_;

@@ -54,10 +54,14 @@ public:
 };
 
 // Lets a blocking wait on the window thread keep servicing hand-offs: while
-// `Handle()` is readable there is work for `Service()`.
+// `Handle()` is readable there is work for `Service()`. The wait brackets
+// itself with WaitBegins and WaitEnds, so a window whose own loop learns of
+// work another way has `Handle()` signalled only while someone watches it.
 class IdWaitHook {
 public:
     virtual ~IdWaitHook() = default;
     virtual IdNativeSocket Handle() const = 0;
     virtual void Service() = 0;
+    virtual void WaitBegins() {}
+    virtual void WaitEnds() {}
 };

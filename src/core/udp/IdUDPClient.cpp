@@ -30,6 +30,19 @@ std::string TIdUDPClient::ReceiveString(int timeoutMs, IdWaitHook *hook)
     IdUdpSocket &socket = Socket();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     IdPollEntry fds[2] = {IdReadable(socket.Handle()), IdReadable(hook ? hook->Handle() : IdNoSocket)};
+    struct Watching {
+        IdWaitHook *hook;
+        explicit Watching(IdWaitHook *h) : hook(h)
+        {
+            if (hook)
+                hook->WaitBegins();
+        }
+        ~Watching()
+        {
+            if (hook)
+                hook->WaitEnds();
+        }
+    } watching(hook);
 
     for (;;) {
         int wait = -1;
