@@ -389,10 +389,14 @@ TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
     RecordingSurface surface;
     PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
 
-    // The first replacement goes in at once.
+    // Nothing goes into the widget while the caller runs, not even the first
+    // replacement: it goes in at the toolkit's next turn.
     paced.SetText(u"one\n");
+    EXPECT_TRUE(surface.shows.empty());
+    EXPECT_EQ(paced.Text(), u"one\r\n");
+    EXPECT_EQ(surface.timers, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(0)}));
+    paced.FrameDue();
     EXPECT_EQ(surface.shows, (std::vector<std::u16string>{u"one\r\n"}));
-    EXPECT_TRUE(surface.timers.empty());
 
     // Within the frame: kept, read back at once, one timer for the rest of the frame.
     clock.Advance(std::chrono::milliseconds(5));
@@ -402,7 +406,8 @@ TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
     EXPECT_EQ(paced.Text(), u"three");
     EXPECT_TRUE(paced.HasPending());
     EXPECT_EQ(surface.shows.size(), 1u);
-    EXPECT_EQ(surface.timers, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(11)}));
+    EXPECT_EQ(surface.timers.size(), 2u);
+    EXPECT_EQ(surface.timers.back(), std::chrono::milliseconds(11));
 
     // At the frame only the latest goes in.
     clock.Advance(std::chrono::milliseconds(11));
@@ -410,11 +415,15 @@ TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
     EXPECT_FALSE(paced.HasPending());
     EXPECT_EQ(surface.shows, (std::vector<std::u16string>{u"one\r\n", u"three"}));
 
-    // A frame or more after the last one shown, a replacement goes in at once again.
+    // A frame or more after the last one shown: kept all the same, for the
+    // toolkit's next turn.
     clock.Advance(Frame);
     paced.SetText(u"four");
+    EXPECT_EQ(surface.shows.size(), 2u);
+    EXPECT_EQ(surface.timers.size(), 3u);
+    EXPECT_EQ(surface.timers.back(), std::chrono::milliseconds(0));
+    paced.FrameDue();
     EXPECT_EQ(surface.shows.back(), u"four");
-    EXPECT_EQ(surface.timers.size(), 1u);
 
     // A timer that finds nothing waiting shows nothing.
     paced.FrameDue();
@@ -427,6 +436,7 @@ TEST(PacedText, TheSameTextInAnyLineBreakFormChangesNothing)
     RecordingSurface surface;
     PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     paced.SetText(u"eins\r\nzwei\r\n");
+    paced.FrameDue();
     ASSERT_EQ(surface.shows.size(), 1u);
     for (std::u16string_view same : {u"eins\r\nzwei\r\n", u"eins\nzwei\n", u"eins\rzwei\r"}) {
         clock.Advance(Frame);
@@ -442,8 +452,8 @@ TEST(PacedText, TheSameTextInAnyLineBreakFormChangesNothing)
     paced.SetText(u"vier\n");
     paced.SetText(u"vier\n");
     EXPECT_EQ(paced.Text(), u"vier\r\n");
-    EXPECT_EQ(surface.shows.size(), 2u);
-    EXPECT_EQ(surface.timers.size(), 1u);
+    EXPECT_EQ(surface.shows.size(), 1u);
+    EXPECT_EQ(surface.timers.size(), 2u);
     paced.FrameDue();
     EXPECT_EQ(surface.shows.back(), u"vier\r\n");
 }

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,26 @@ TEST_F(FormTest, TheServerShowsWhatArrivesAndAnswersItsSender)
     ASSERT_TRUE(answerElsewhere);
     EXPECT_EQ(answerElsewhere->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));
     EXPECT_EQ(answerElsewhere->fromPort, ServerPort);
+}
+
+TEST_F(FormTest, TheAnswerLeavesBeforeMemo2TakesTheText)
+{
+    // Laying a long line out can take longer than the sender waits: Memo2's
+    // widget gets the text only after the answer has gone, for the first
+    // datagram as for one within a frame of the last.
+    form = std::make_unique<TForm1>(&boxes);
+    auto *memo2 = control<QPlainTextEdit>("Memo2");
+    LoopbackPeer peer;
+    std::vector<bool> answeredWhenShown;
+    QObject::connect(memo2->document(), &QTextDocument::contentsChanged,
+                     [&] { answeredWhenShown.push_back(peer.Waiting()); });
+    for (const std::string line : {std::string(8192, 'a'), std::string("second"), std::string("third")}) {
+        peer.SendTo(ServerPort, line);
+        ASSERT_TRUE(processEventsUntil([&] { return memo2->toPlainText() == QString::fromStdString(line); }));
+        ASSERT_TRUE(peer.Receive());
+    }
+    EXPECT_EQ(answeredWhenShown, std::vector<bool>(answeredWhenShown.size(), true));
+    EXPECT_GE(answeredWhenShown.size(), 3u);
 }
 
 TEST_F(FormTest, EveryEditOfMemo3ChangesTheVeryNextAnswerHoweverItIsMade)

@@ -66,6 +66,9 @@ TEST(MemoText, ABoxShowsItsLinesAndReadsBackWithCrLf)
 {
     QPlainTextEdit memo;
     SetMemoText(memo, QStringLiteral("첫째\n둘째\r셋째\r\n"));
+    // Into the widget at the event loop's next turn, never while its caller runs.
+    EXPECT_EQ(memo.document()->blockCount(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return !PacedMemo::Find(memo)->HasPending(); }));
     EXPECT_EQ(memo.document()->blockCount(), 4);
     EXPECT_EQ(memo.document()->findBlockByNumber(1).text(), QStringLiteral("둘째"));
     EXPECT_EQ(MemoText(memo), QStringLiteral("첫째\r\n둘째\r\n셋째\r\n"));

@@ -64,6 +64,9 @@ public:
         std::uint32_t fromAddress;  // host byte order
     };
 
+    // Whether a datagram is waiting, within `timeoutMs`; takes none.
+    bool Waiting(int timeoutMs = 0) const { return readable(fd_, timeoutMs); }
+
     // The next datagram, or nothing after `timeoutMs`.
     std::optional<Datagram> Receive(int timeoutMs = 5000) const
     {

@@ -19,7 +19,11 @@
 #include "../support/QueuedWork.h"
 #include "Unit1Layout.h"
 
+#include "../../src/core/exchange/ReceiveAndAnswer.h"
+#include "../../src/core/exchange/UdpBindingPeer.h"
+#include "../../src/core/form/FormEventPass.h"
 #include "../../src/core/udp/IdUDPClient.h"
+#include "../../src/core/udp/IdUDPServer.h"
 #include "../support/LoopbackPeer.h"
 #include "../support/Readable.h"
 
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <stdexcept>
@@ -227,19 +232,76 @@ TEST_F(WindowTest, ABurstOfReplacementsGoesIntoTheControlOncePerFrameTheLatestWi
         PacedEdit shown(memo);
         for (int i = 0; i < 100; ++i)
             shown.SetText(u"burst " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"\n");
-        // The first goes in at once, the rest wait for the next frame; reading
-        // back gives the latest at once.
-        EXPECT_EQ(setTexts.Count(), 1);
+        // None goes in while its caller runs, not even the first: the latest
+        // goes in at the window thread's next turn; reading back gives it at once.
+        EXPECT_EQ(setTexts.Count(), 0);
         EXPECT_TRUE(shown.HasPending());
         EXPECT_EQ(shown.Text(), u"burst 9\r\n");
         ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending(); }));
-        EXPECT_EQ(setTexts.Count(), 2);
+        EXPECT_EQ(setTexts.Count(), 1);
         EXPECT_EQ(EditBox(memo).Text(), u"burst 9\r\n");
         // The same text again, in another line-break form, changes nothing.
         shown.SetText(u"burst 9\r");
         EXPECT_FALSE(shown.HasPending());
-        EXPECT_EQ(setTexts.Count(), 2);
+        EXPECT_EQ(setTexts.Count(), 1);
     }
+}
+
+// Records, at each WM_SETTEXT of a control, whether `answered` holds.
+class SetTextOrder {
+public:
+    SetTextOrder(HWND control, std::function<bool()> answered) : control_(control), answered_(std::move(answered))
+    {
+        SetWindowSubclass(control_, Proc, 3, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~SetTextOrder() { RemoveWindowSubclass(control_, Proc, 3); }
+    SetTextOrder(const SetTextOrder &) = delete;
+    SetTextOrder &operator=(const SetTextOrder &) = delete;
+    std::vector<bool> answeredWhenSet;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+    {
+        auto *self = reinterpret_cast<SetTextOrder *>(data);
+        if (message == WM_SETTEXT)
+            self->answeredWhenSet.push_back(self->answered_());
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND control_;
+    std::function<bool()> answered_;
+};
+
+TEST_F(WindowTest, ADatagramsAnswerLeavesBeforeMemo2TakesItsText)
+{
+    // Laying a long unbroken line out takes the EDIT longer than a sender
+    // waits: the answer must not wait for it, for the first datagram as for
+    // one within a frame of the last.
+    PacedEdit shown(form.Control("Memo2"));
+    EditBox response(form.Control("Memo3"));
+    UiSynchronizer synchronizer;
+    FormEventPass events(&TApplication::ProcessMessages, synchronizer);
+    ReceiveAndAnswer step(events);
+    LoopbackPeer peer;
+    SetTextOrder order(form.Control("Memo2"), [&] { return peer.Waiting(); });
+    TIdUDPServer server(synchronizer);
+    auto binding = std::make_unique<TIdSocketHandle>();
+    binding->IP = "127.0.0.1";
+    server.Bindings().push_back(std::move(binding));
+    server.OnUDPRead = [&](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &b) {
+        UdpBindingPeer sender(b);
+        step.Run(data.ReadRemainingInPlace(), shown, response, sender);
+    };
+    server.SetActive(true);
+    const std::uint16_t port = server.Bindings()[0]->Socket().LocalAddress().port;
+    for (const std::string line : {std::string(8192, 'a'), std::string("second"), std::string("third")}) {
+        peer.SendTo(port, line);
+        const std::u16string wanted(line.begin(), line.end());
+        ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending() && EditBox(form.Control("Memo2")).Text() == wanted; }));
+        ASSERT_TRUE(peer.Receive());
+    }
+    server.SetActive(false);  // before what its handler uses goes
+    EXPECT_EQ(order.answeredWhenSet, std::vector<bool>(3, true));
 }
 
 TEST_F(WindowTest, ATextBoxIsCopiedOutOfItsControlOnlyAfterItChanged)

@@ -28,18 +28,19 @@ void PacedText::SetText(std::u16string_view text)
     if (scratch_ == Text())
         return;
     revision_ = TextBox::NextRevision();
-    const auto sinceShown = now_() - lastShown_;
-    if (!timerArmed_ && (!everShown_ || sinceShown >= frame_)) {
-        put(scratch_);
-        return;
-    }
-    // The pending text's storage becomes the next scratch: a burst of
-    // replacements allocates nothing once both are large enough.
+    // Never into the widget from here: laying a long line out can take
+    // longer than the datagram's whole exchange, and the answer must not
+    // wait for it. The pending text's storage becomes the next scratch, so a
+    // burst of replacements allocates nothing once both are large enough.
     pending_.swap(scratch_);
     hasPending_ = true;
     if (!timerArmed_) {
         timerArmed_ = true;
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(frame_ - sinceShown);
+        // At once (the toolkit's next turn) when a frame has passed since the
+        // last text shown, else when it passes.
+        const auto sinceShown = now_() - lastShown_;
+        auto left = everShown_ ? std::chrono::ceil<std::chrono::milliseconds>(frame_ - sinceShown)
+                               : std::chrono::milliseconds(0);
         surface_.startFrameTimer(std::max(left, std::chrono::milliseconds(0)));
     }
 }

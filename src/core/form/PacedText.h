@@ -9,14 +9,16 @@
 
 // A text box whose whole text is replaced again and again (Memo2, once per
 // datagram), shown at most once per frame of the screen with the latest text
-// winning. A replacement that comes a frame or more after the last one shown
-// goes into the widget at once; one that comes sooner is kept and goes in
-// when that frame has passed, so a burst of replacements costs one layout
-// and one repaint per frame instead of one each. What is read back is always
-// the latest replacement. The widget's own text is read again only after it
-// changed, so a box read once per datagram costs no copy of its whole text
-// each time; and its revision tells a reader when what it made of the text
-// is still good (Memo3's answer bytes).
+// winning. A replacement never goes into the widget while its caller runs:
+// it is kept, and goes in from the toolkit's timer, at its next turn when a
+// frame or more has passed since the last one shown, else when that frame
+// has passed. So the datagram's answer leaves before the widget lays the
+// text out, and a burst of replacements costs one layout and one repaint per
+// frame instead of one each. What is read back is always the latest
+// replacement. The widget's own text is read again only after it changed,
+// so a box read once per datagram costs no copy of its whole text each
+// time; and its revision tells a reader when what it made of the text is
+// still good (Memo3's answer bytes).
 class PacedText {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,7 +29,8 @@ public:
         std::function<std::u16string()> shown;
         // Puts a text (every line break CR LF) into the widget.
         std::function<void(const std::u16string &crlf)> show;
-        // Calls FrameDue once the delay has passed.
+        // Calls FrameDue once the delay has passed (a delay of 0: at the
+        // toolkit's next turn, after the caller has returned).
         std::function<void(std::chrono::milliseconds delay)> startFrameTimer;
     };
 
