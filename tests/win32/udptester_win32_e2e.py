@@ -25,7 +25,8 @@ datagrams from plain Python sockets on the loopback address:
   line break, every datagram of a paced stream answered and Memo2 ending on
   the last;
 - a second copy: "서버 실행 오류" before its window, with the program's icon,
-  then its window, whose send still works;
+  then its window, whose send still works, an 8 KB line without a break
+  answered within its reply wait;
 - with the port held by the test: a text pasted into Memo1 with bare LF goes
   out with CR LF;
 - closing: each process ends with exit code 0, the first one while datagrams
@@ -475,6 +476,19 @@ def check_send(program, layout, expected_text, picture=None):
     return box
 
 
+def check_long_line_press(sender, server, layout):
+    """An 8 KB line without a break, sent to the other copy: its answer comes within the reply wait, though
+    the other copy's Memo2 takes far longer than that to lay such a line out."""
+    memo1 = sender.control(layout, "Memo1")["hwnd"]
+    before = sender.text(layout, "Memo1")
+    line = "a" * 8192
+    sender.driver.settext(memo1, line)
+    check_send(sender, layout, SELF_EXCHANGE)
+    wait_for("the other copy's Memo2 to show the line", lambda: server.text(layout, "Memo2") == line)
+    sender.driver.settext(memo1, before)
+    log("second copy: an 8 KB line's answer in its box")
+
+
 def focus_on(program, layout, name):
     """Tabs from wherever the focus is to the named control."""
     driver, hwnd = program.driver, program.form["hwnd"]
@@ -541,13 +555,14 @@ def check_server(program, layout):
         answer, sender = got
         check(sender[1] == SERVER_PORT, f"answer from port {sender[1]}")
         check(answer == ANSWER, f"answer {answer.hex()}")
-        check(program.text(layout, "Memo2") == "윈도 수신\r\n", f"Memo2 {program.text(layout, 'Memo2')!r}")
+        # The answer leaves first; Memo2 takes the text at the window's next turn.
+        wait_for("Memo2 to show the datagram", lambda: program.text(layout, "Memo2") == "윈도 수신\r\n")
         for short in (b"", b"x", b"xy"):
             check(exchange(s, short, SILENCE) is None, f"a {len(short)}-byte datagram was answered")
         check(program.text(layout, "Memo2") == "윈도 수신\r\n", "a short datagram changed Memo2")
         got = exchange(s, b"ab\0cd")
         check(got and got[0] == ANSWER, "a datagram with a zero byte was not answered")
-        check(program.text(layout, "Memo2") == "ab", f"Memo2 {program.text(layout, 'Memo2')!r} for ab\\0cd")
+        wait_for("Memo2 to show ab for ab\\0cd", lambda: program.text(layout, "Memo2") == "ab")
         check(program.driver.settext(program.control(layout, "Memo3")["hwnd"], "새 응답"), "WM_SETTEXT failed")
         got = exchange(s, b"abc")
         check(got and got[0] == "새 응답".encode("cp949"), f"edited Memo3 not answered: {got}")
@@ -741,7 +756,7 @@ def main():
             box_picture = lambda rect: session.screenshot(args.screenshot.replace(".png", "-box.png"), rect)
         check_send(first, layout, SELF_EXCHANGE, box_picture)
         log(f"send: the self-exchange's own answer in the box ({1000 * (time.monotonic() - started):.0f} ms)")
-        check(first.text(layout, "Memo2") == "송신 내용\r\n", "Memo2 does not show the sent text")
+        wait_for("Memo2 to show the sent text", lambda: first.text(layout, "Memo2") == "송신 내용\r\n")
         check_server(first, layout)
         check_paced_stream(first, layout)
         check_long_reply(first, layout)
@@ -762,6 +777,7 @@ def main():
         check(second.text(layout, "Memo2") == "수신 내용\r\n", "the second copy's server received something")
         check(first.text(layout, "Memo2") == "송신 내용\r\n", "the first copy did not receive the second's send")
         log("second copy: its send answered by the first copy")
+        check_long_line_press(second, first, layout)
 
         # A close while its box is open ends it, the box with it.
         second.driver.ask("click", second.control(layout, "Button1")["hwnd"])
