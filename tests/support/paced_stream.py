@@ -4,6 +4,7 @@ reports at a fixed rate would send them), each with a text of its own, while
 another thread counts the answers. Shared by the Windows end-to-end test and
 the benchmark."""
 
+import os
 import select
 import socket
 import threading
@@ -17,8 +18,13 @@ def payload(index):
 
 
 class PacedStream:
-    def __init__(self, port, rate, count):
+    """`rate` None: a flood, as fast as the sender can, for `seconds`. `cpus`: the CPUs the sending and the
+    counting thread run on (a set), else wherever the caller's threads may."""
+
+    def __init__(self, port, rate, count, cpus=None, seconds=None, payload_of=None):
         self.port, self.rate, self.count = port, rate, count
+        self.cpus, self.seconds = cpus, seconds
+        self.payload_of = payload_of or payload
         self.sent = 0
         self.answers = 0
         self.late = 0  # datagrams sent more than a frame (16 ms) behind their schedule
@@ -31,7 +37,7 @@ class PacedStream:
 
     @property
     def last_payload(self):
-        return payload(self.count - 1)
+        return self.payload_of(self.sent - 1)
 
     def run(self):
         """Sends the whole stream; returns once every answer came or none came for QUIET seconds."""
@@ -44,9 +50,21 @@ class PacedStream:
         self._sock.close()
         return self
 
+    def _pin(self):
+        if self.cpus:
+            os.sched_setaffinity(0, self.cpus)  # this thread only
+
     def _send(self):
+        self._pin()
         target = ("127.0.0.1", self.port)
         start = time.monotonic()
+        if self.rate is None:
+            end = start + self.seconds
+            while time.monotonic() < end:
+                for _ in range(64):
+                    self._sock.sendto(self.payload_of(self.sent), target)
+                    self.sent += 1
+            return
         for i in range(self.count):
             due = start + i / self.rate
             now = time.monotonic()
@@ -54,10 +72,11 @@ class PacedStream:
                 time.sleep(due - now)  # the schedule itself, not a wait for anything
             elif now - due > 0.016:
                 self.late += 1
-            self._sock.sendto(payload(i), target)
+            self._sock.sendto(self.payload_of(i), target)
             self.sent += 1
 
     def _count(self):
+        self._pin()
         self._sock.setblocking(False)
         while True:
             finished = self._done.is_set()
