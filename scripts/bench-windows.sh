@@ -13,7 +13,10 @@
 # as e.g. `taskset -c 3-5 scripts/bench-windows.sh` (sender on 5, programs
 # and Wine server on 3-4). Arguments go to the benchmark, e.g. --runs 5,
 # --streams 1000,flood, --seconds 10, or --exe LABEL=PATH (more than one to
-# compare exes, build/windows-i686/udptester.exe among them).
+# compare exes, build/windows-i686/udptester.exe among them). With
+# --long-lines first: bench/process/long_line_bench.py instead (8 KB
+# datagrams of one line, and Memo3 set to one long line), e.g.
+# `scripts/bench-windows.sh --long-lines --exe new=PATH --exe old=PATH`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -30,13 +33,20 @@ if [ ! "$bare" -nt bench/winsock/bare_loop.cpp ]; then
     x86_64-w64-mingw32-g++-posix -O2 -static -o "$bare" bench/winsock/bare_loop.cpp -lws2_32
 fi
 
-args=(--bare "$bare" --driver "$dir/tests/win32/formdriver.exe" "$@")
-bench=(bash -c 'ip link set lo up 2>/dev/null || true; exec /usr/bin/python3 -B bench/process/paced_window_bench.py "$@"'
-       bench "${args[@]}")
+script=bench/process/paced_window_bench.py
+args=(--bare "$bare" --driver "$dir/tests/win32/formdriver.exe")
+if [ "${1:-}" = --long-lines ]; then
+    shift
+    script=bench/process/long_line_bench.py
+    args=(--driver "$dir/tests/win32/formdriver.exe")
+fi
+args+=("$@")
+bench=(bash -c 'ip link set lo up 2>/dev/null || true; script=$1; shift; exec /usr/bin/python3 -B "$script" "$@"'
+       bench "$script" "${args[@]}")
 if unshare -n true 2>/dev/null; then
     exec unshare -n "${bench[@]}"
 elif unshare -rn true 2>/dev/null; then
     exec unshare -rn "${bench[@]}"
 fi
 echo "no network namespace available; the benchmark needs port 9999 of this machine's network free" >&2
-exec /usr/bin/python3 -B bench/process/paced_window_bench.py "${args[@]}"
+exec /usr/bin/python3 -B "$script" "${args[@]}"
