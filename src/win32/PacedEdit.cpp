@@ -3,15 +3,119 @@
 #include "EditBox.h"
 #include "WideText.h"
 
+#include "../core/form/LineBreaks.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 constexpr UINT_PTR PacedSubclass = 2;
 constexpr UINT_PTR FrameTimer = 1;
+
+// A multi-line EDIT wraps a line by measuring all of the line that is left
+// for every row it makes, so a line without breaks costs it the square of
+// its length: an 8 KB one about a second under Wine, 16,000 characters
+// several. Lines longer than this go into the control already cut into rows
+// that fit its width, each ended by a soft line break (CR CR LF), which the
+// control shows as a wrap, as EM_FMTLINES would have it, and which nobody
+// reading the box sees: the control then only lays out short lines.
+constexpr std::size_t LongLine = 256;
+// At most this much of a line is measured at a time: a row is far shorter.
+constexpr int Measured = 512;
+constexpr std::wstring_view SoftBreak = L"\r\r\n";
+
+bool hasLongLine(std::wstring_view text)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(L'\n', start);
+        if ((end == std::wstring_view::npos ? text.size() : end) - start > LongLine)
+            return true;
+        if (end == std::wstring_view::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+// `text` with every row of its long lines ended by a soft break, each row as
+// wide as the control's own wrap makes it: up to the last blank that fits,
+// else as many characters as fit.
+std::wstring withSoftBreaks(HWND edit, std::wstring_view text)
+{
+    RECT format{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int width = format.right - format.left;
+    HDC dc = GetDC(edit);
+    if (!dc || width <= 0) {
+        if (dc)
+            ReleaseDC(edit, dc);
+        return std::wstring(text);
+    }
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    std::wstring out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L'\n', start);
+        end = end == std::wstring_view::npos ? text.size() : end + 1;
+        std::wstring_view line = text.substr(start, end - start);
+        start = end;
+        if (line.size() <= LongLine) {
+            out += line;
+            continue;
+        }
+        while (!line.empty()) {
+            const int count = static_cast<int>(std::min<std::size_t>(line.size(), Measured));
+            int fit = 0;
+            SIZE size{};
+            GetTextExtentExPointW(dc, line.data(), count, width, &fit, nullptr, &size);
+            if (static_cast<std::size_t>(fit) >= line.size() || line.substr(fit).find_first_not_of(L"\r\n") == std::wstring_view::npos) {
+                out += line;
+                break;
+            }
+            std::size_t row = static_cast<std::size_t>(std::max(fit, 1));
+            const std::size_t blank = line.substr(0, row).find_last_of(L' ');
+            if (blank != std::wstring_view::npos && blank > 0)
+                row = blank + 1;
+            else if (row > 1 && IS_HIGH_SURROGATE(line[row - 1]))
+                --row;  // a character in two units stays whole
+            out += line.substr(0, row);
+            out += SoftBreak;
+            line.remove_prefix(row);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    return out;
+}
+
+// The text without the soft breaks put in.
+std::wstring withoutSoftBreaks(std::wstring text)
+{
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        if (text.compare(from, SoftBreak.size(), SoftBreak) == 0) {
+            from += SoftBreak.size();
+            continue;
+        }
+        text[to++] = text[from++];
+    }
+    text.resize(to);
+    return text;
+}
+
+// The control's whole text as it holds it, soft breaks and all.
+std::wstring heldText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(DefSubclassProc(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        DefSubclassProc(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
 
 } // namespace
 
@@ -44,7 +148,31 @@ std::chrono::milliseconds PacedEdit::FrameOf(HWND edit)
 
 std::u16string PacedEdit::readControl() const
 {
-    return EditBox::Read(edit_);
+    if (!softened_)
+        return EditBox::Read(edit_);
+    // The control's own lines, our rows' breaks taken out: a row of ours then
+    // runs on into the next as a wrap does, and the rest reads as EditBox does.
+    rawReads_ = true;
+    std::wstring held(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
+    held.resize(static_cast<std::size_t>(GetWindowTextW(edit_, held.data(), static_cast<int>(held.size()))));
+    rawReads_ = false;
+    std::vector<std::size_t> softAt;  // where each soft break starts
+    for (std::size_t at = held.find(SoftBreak); at != std::wstring::npos; at = held.find(SoftBreak, at + SoftBreak.size()))
+        softAt.push_back(at);
+    const auto count = SendMessageW(edit_, EM_GETLINECOUNT, 0, 0);
+    std::vector<BoxLine> lines;
+    lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT start = SendMessageW(edit_, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+        if (start < 0)
+            break;
+        const LRESULT length = SendMessageW(edit_, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+        const auto before = static_cast<std::size_t>(
+            std::lower_bound(softAt.begin(), softAt.end(), static_cast<std::size_t>(start)) - softAt.begin());
+        lines.push_back({static_cast<std::size_t>(start) - before * SoftBreak.size(),
+                         static_cast<std::size_t>(length > 0 ? length : 0)});
+    }
+    return JoinBoxLines(FromWide(withoutSoftBreaks(std::move(held))), lines);
 }
 
 void PacedEdit::putIntoControl(const std::u16string &crlf)
@@ -75,10 +203,79 @@ LRESULT CALLBACK PacedEdit::SubclassProc(HWND window, UINT message, WPARAM wPara
             // answered: the box keeps what it showed.
         }
         return 0;
-    case WM_SETTEXT:
-    case EM_SETHANDLE:
-        // Multi-line EDIT controls tell of neither by EN_CHANGE.
+    case WM_SETTEXT: {
+        // Multi-line EDIT controls tell of neither this nor EM_SETHANDLE by EN_CHANGE.
         self->paced_.ShownChanged();
+        const auto *text = reinterpret_cast<const wchar_t *>(lParam);
+        self->softened_ = text && hasLongLine(text);
+        if (!self->softened_)
+            break;
+        const std::wstring rows = withSoftBreaks(window, text);
+        return DefSubclassProc(window, message, wParam, reinterpret_cast<LPARAM>(rows.c_str()));
+    }
+    case EM_SETHANDLE:
+        self->paced_.ShownChanged();
+        break;
+    case WM_PASTE: {
+        // A long line pasted is cut into rows as one set is.
+        if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window))
+            break;
+        std::wstring pasted;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto *text = static_cast<const wchar_t *>(GlobalLock(data))) {
+                pasted = text;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        if (!hasLongLine(pasted))
+            break;
+        self->softened_ = true;
+        const std::wstring rows = withSoftBreaks(window, pasted);
+        DefSubclassProc(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(rows.c_str()));
+        return 0;
+    }
+    case WM_GETTEXTLENGTH:
+        if (self->softened_ && !self->rawReads_)
+            return static_cast<LRESULT>(withoutSoftBreaks(heldText(window)).size());
+        break;
+    case WM_GETTEXT:
+        if (self->softened_ && !self->rawReads_) {
+            // Whoever reads the box (the program, a screen reader, another
+            // program) gets its text, not its rows.
+            const std::wstring text = withoutSoftBreaks(heldText(window));
+            auto *to = reinterpret_cast<wchar_t *>(lParam);
+            if (!to || wParam == 0)
+                return 0;
+            const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
+            std::copy_n(text.data(), n, to);
+            to[n] = L'\0';
+            return static_cast<LRESULT>(n);
+        }
+        break;
+    case WM_COPY:
+    case WM_CUT:
+        if (self->softened_) {
+            DWORD from = 0, to = 0;
+            DefSubclassProc(window, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            if (from >= to)
+                return 0;
+            const std::wstring text = withoutSoftBreaks(heldText(window).substr(from, to - from));
+            if (OpenClipboard(window)) {
+                EmptyClipboard();
+                if (HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+                    auto *into = static_cast<wchar_t *>(GlobalLock(data));
+                    std::copy_n(text.c_str(), text.size() + 1, into);
+                    GlobalUnlock(data);
+                    if (!SetClipboardData(CF_UNICODETEXT, data))
+                        GlobalFree(data);
+                }
+                CloseClipboard();
+            }
+            if (message == WM_CUT)
+                DefSubclassProc(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+            return 0;
+        }
         break;
     case WM_NCDESTROY:
         KillTimer(window, FrameTimer);

@@ -11,7 +11,11 @@
 // again only after it changed, so a box read once per datagram (Memo3)
 // costs no copy of its whole text out of the control each time. The control
 // tells of its own changes by WM_SETTEXT, which this sees, and by EN_CHANGE
-// to its parent, which the parent passes on through TextChanged.
+// to its parent, which the parent passes on through TextChanged. A long line
+// goes into the control already cut into rows of its width (soft breaks, CR
+// CR LF), so the control's own wrap, which grows with the square of a line,
+// only ever sees short ones; whoever reads the control, through the
+// program or from outside, gets the text without them.
 class PacedEdit : public TextBox {
 public:
     explicit PacedEdit(HWND edit);
@@ -44,4 +48,6 @@ private:
 
     HWND edit_;
     PacedText paced_;
+    bool softened_ = false;          // the control may hold soft breaks of ours
+    mutable bool rawReads_ = false;  // our own read of what the control holds
 };

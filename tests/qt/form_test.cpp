@@ -255,7 +255,7 @@ TEST_F(FormTest, TheAnswerLeavesBeforeMemo2TakesTheText)
     std::vector<bool> answeredWhenShown;
     QObject::connect(memo2->document(), &QTextDocument::contentsChanged,
                      [&] { answeredWhenShown.push_back(peer.Waiting()); });
-    for (const std::string line : {std::string(8192, 'a'), std::string("second"), std::string("third")}) {
+    for (const std::string &line : {std::string(8192, 'a'), std::string("second"), std::string("third")}) {
         peer.SendTo(ServerPort, line);
         ASSERT_TRUE(processEventsUntil([&] { return memo2->toPlainText() == QString::fromStdString(line); }));
         ASSERT_TRUE(peer.Receive());

@@ -294,7 +294,7 @@ TEST_F(WindowTest, ADatagramsAnswerLeavesBeforeMemo2TakesItsText)
     };
     server.SetActive(true);
     const std::uint16_t port = server.Bindings()[0]->Socket().LocalAddress().port;
-    for (const std::string line : {std::string(8192, 'a'), std::string("second"), std::string("third")}) {
+    for (const std::string &line : {std::string(8192, 'a'), std::string("second"), std::string("third")}) {
         peer.SendTo(port, line);
         const std::u16string wanted(line.begin(), line.end());
         ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending() && EditBox(form.Control("Memo2")).Text() == wanted; }));
@@ -302,6 +302,136 @@ TEST_F(WindowTest, ADatagramsAnswerLeavesBeforeMemo2TakesItsText)
     }
     server.SetActive(false);  // before what its handler uses goes
     EXPECT_EQ(order.answeredWhenSet, std::vector<bool>(3, true));
+}
+
+// A window's text as any program reads it.
+std::wstring windowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The rows a multi-line EDIT shows: each row's length, and how many
+// characters end it (0 where the control wrapped it itself, 3 for a soft
+// break it was given, 2 for CR LF).
+std::vector<std::pair<int, int>> rowsOf(HWND edit)
+{
+    std::vector<std::pair<int, int>> rows;
+    const int count = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const int start = static_cast<int>(SendMessageW(edit, EM_LINEINDEX, i, 0));
+        const int length = static_cast<int>(SendMessageW(edit, EM_LINELENGTH, start, 0));
+        const int next = i + 1 < count ? static_cast<int>(SendMessageW(edit, EM_LINEINDEX, i + 1, 0)) : start + length;
+        rows.emplace_back(length, next - start - length);
+    }
+    return rows;
+}
+
+TEST_F(WindowTest, ALongLineGoesIntoMemo2InRowsOfTheBoxsWidthAndIsReadBackWhole)
+{
+    // The EDIT's own wrap measures the rest of a line for every row, the
+    // square of the line in all; the box hands it rows that fit instead, as
+    // wide as the box and broken after a blank where there is one. Memo3, a
+    // twin of Memo2 left to its own wrap, shows the look to keep.
+    HWND memo = form.Control("Memo2"), twin = form.Control("Memo3");
+    RECT format{};
+    SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    HDC dc = GetDC(memo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0)));
+    const auto widthOf = [&](std::u16string_view text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t *>(text.data()), static_cast<int>(text.size()), &size);
+        return size.cx;
+    };
+    std::u16string words;
+    while (words.size() < 1500)
+        words += u"lorem ipsum dolor ";
+    std::u16string pairs;
+    for (int i = 0; i < 400; ++i)
+        pairs += u"x\U0001F600";
+    const struct {
+        const char *what;
+        std::u16string text;
+        bool measuredAlike;  // GDI and the control's shaping give its characters the same width
+    } cases[] = {
+        {"one line of letters", std::u16string(2000, u'a'), true},
+        {"words", words, true},
+        {"Hangul", std::u16string(900, u'\uAC00'), true},
+        {"short and long lines", u"first\r\n" + std::u16string(700, u'b') + u"\r\nlast\r\n", true},
+        // Never in Memo2 (CP949 has no such character), but typed into Memo3 it stays whole.
+        {"a pair of units per character", pairs, false},
+    };
+    PacedEdit shown(memo);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowTextW(twin, ToWide(c.text).c_str());
+        shown.SetText(c.text);
+        ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending(); }));
+        const auto given = rowsOf(memo);
+        const std::wstring held = [&] {
+            // What the control holds, past the box's own reading.
+            HLOCAL handle = reinterpret_cast<HLOCAL>(SendMessageW(memo, EM_GETHANDLE, 0, 0));
+            std::wstring text = handle ? static_cast<const wchar_t *>(LocalLock(handle)) : L"";
+            if (handle)
+                LocalUnlock(handle);
+            return text;
+        }();
+        std::size_t at = 0;
+        int ours = 0;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const auto [length, ending] = given[i];
+            const std::u16string row = FromWide(held.substr(at, length));
+            if (i + 1 < given.size()) {
+                EXPECT_NE(ending, 0) << "row " << i << " of " << given.size() << " was wrapped by the control itself";
+            }
+            EXPECT_LE(widthOf(row), format.right - format.left) << "row " << i;
+            if (ending == 3) {
+                ++ours;
+                // As wide as the box: the next character would not fit, unless the row ends after a blank.
+                const std::size_t next = at + length + 3;
+                const std::size_t units = next < held.size() && IS_HIGH_SURROGATE(held[next]) ? 2 : 1;
+                const std::u16string longer = FromWide(held.substr(at, length) + held.substr(next, units));
+                if (row.back() != u' ') {
+                    EXPECT_GT(widthOf(longer), format.right - format.left) << "row " << i;
+                }
+            }
+            at += length + ending;
+        }
+        EXPECT_GT(ours, 5);
+        // About as many rows as the control's own wrap makes.
+        const auto own = rowsOf(twin);
+        if (c.measuredAlike) {
+            EXPECT_LE(given.size(), own.size());
+            EXPECT_GE(given.size() * 10, own.size() * 9);
+        }
+        // Read back, by the program and from outside, without the rows' breaks.
+        EXPECT_EQ(shown.Text(), c.text);
+        EXPECT_EQ(FromWide(windowText(memo)), c.text);
+        EXPECT_EQ(GetWindowTextLengthW(memo), static_cast<int>(c.text.size()));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(memo, dc);
+    // Put in past the box (a user's tool, a paste) with breaks the box joins
+    // by what the control shows: read as the same text in an EDIT of its own.
+    for (const std::wstring &raw : {std::wstring(700, L'c') + L"\nd\re", L"x\n" + std::wstring(600, L'y') + L"\n"}) {
+        SendMessageW(twin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(raw.c_str()));
+        SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(raw.c_str()));
+        EXPECT_GT(rowsOf(memo).size(), 10u);
+        EXPECT_EQ(shown.Text(), EditBox::Read(twin));
+    }
+    // Copied as it is, too.
+    shown.SetText(pairs);
+    ASSERT_TRUE(pumpUntil([&] { return !shown.HasPending(); }));
+    SendMessageW(memo, EM_SETSEL, 0, -1);
+    SendMessageW(memo, WM_COPY, 0, 0);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring copied = data ? static_cast<const wchar_t *>(GlobalLock(data)) : L"";
+    if (data)
+        GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(FromWide(copied), pairs);
 }
 
 TEST_F(WindowTest, ATextBoxIsCopiedOutOfItsControlOnlyAfterItChanged)
