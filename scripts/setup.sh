@@ -26,7 +26,7 @@ test_packages=(
     xvfb xdotool x11-utils openbox imagemagick python3
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
     desktop-file-utils appstream librsvg2-bin man-db file lintian  # install, package and icon checks
-    xclip  # end-to-end tests: the clipboard read back
+    xclip python3-gi  # end-to-end tests: the clipboard read back, the focus events of menus
 )
 [ "$tests" = OFF ] || packages+=("${test_packages[@]}")
 packages+=("$@")
