@@ -19,13 +19,14 @@ fi
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    fonts-nanum-coding
+    fonts-nanum-coding qt6-translations-l10n  # the Hangul font; Qt's own words in Korean
 )
 test_packages=(
     libgtest-dev googletest
     xvfb xdotool x11-utils openbox imagemagick python3
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
     desktop-file-utils appstream librsvg2-bin man-db file lintian  # install, package and icon checks
+    xclip python3-gi  # end-to-end tests: the clipboard read back, the focus events of menus
 )
 [ "$tests" = OFF ] || packages+=("${test_packages[@]}")
 packages+=("$@")

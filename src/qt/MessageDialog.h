@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QLabel;
+class MessageText;
 class QScrollArea;
 
 // A plain-text message with one OK button that always fits the screen's
@@ -12,6 +12,12 @@ class QScrollArea;
 // It opens with OK focused, and screen readers read the text as it was
 // given, as the box's description.
 //
+// The text can be selected with the mouse, or with the keyboard once Tab
+// has brought the focus to it; a click in it leaves the focus on OK, so
+// Enter, Space and Esc still close the box. Ctrl+C anywhere in the box, and
+// Copy in the text's menu, copy the whole text, or the part selected
+// (MessageBoxCopy); the lines the box wrapped stay one line in the copy.
+//
 // With an `owner` the box belongs to it: it stays above it, and it has no
 // minimise button of its own (the window manager minimises the two
 // together). Without one it is a window of its own, as a program's only
@@ -20,10 +26,13 @@ class MessageDialog : public QDialog {
 public:
     MessageDialog(QWidget *owner, const QString &title, const QString &text);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void fit(const QString &text);
     int titleWidth(QMargins frame) const;
 
-    QLabel *text_;
+    MessageText *text_;
     QScrollArea *scroll_;
 };

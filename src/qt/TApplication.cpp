@@ -5,6 +5,7 @@
 #include "../core/form/ApplicationText.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 
 #include <stdexcept>
@@ -26,6 +27,10 @@ void installKoreanFontFallback()
 TApplication::TApplication(const char *programPath)
     : TApplicationArguments{1, {const_cast<char *>(programPath), nullptr}}, QApplication(argc, argv)
 {
+    // Before any widget exists, so that every one is made with the Korean
+    // words. Only Qt's base module: nothing else of Qt's is used.
+    if (LoadToolkitWords(toolkitWords_, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&toolkitWords_);
     installKoreanFontFallback();
     // The launcher entry udptester.desktop: Wayland compositors match the
     // window to it by this name, for its icon and its place in the dock.
@@ -34,6 +39,11 @@ TApplication::TApplication(const char *programPath)
     // own, the message boxes included, carries the program's.
     if (QIcon icon = ProgramIcon(); !icon.isNull())
         setWindowIcon(icon);
+}
+
+bool TApplication::LoadToolkitWords(QTranslator &words, const QString &directory)
+{
+    return words.load(QStringLiteral("qtbase_ko"), directory);
 }
 
 QString TApplication::Title()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTranslator>
 
 #include <exception>
 
@@ -20,8 +21,13 @@ class TApplication : private TApplicationArguments, public QApplication {
 public:
     // Qt's own command-line options are not taken from the real command line.
     // Names the desktop entry and, when the program has the icon resource
-    // MAINICON, makes it the icon of all its windows.
+    // MAINICON, makes it the icon of all its windows. Qt's own words (OK,
+    // the text boxes' menus) are Korean, as the form is, whatever the locale.
     explicit TApplication(const char *programPath);
+
+    // Loads Qt's Korean words from `directory` into `words`; false, and
+    // nothing said, where they are not there (Qt then keeps its English).
+    static bool LoadToolkitWords(QTranslator &words, const QString &directory);
 
     // The executable's file name without directory and extension, its first
     // character as it stands and the rest in lower case.
@@ -39,4 +45,5 @@ public:
 
 private:
     CloseRequests closeRequests_;
+    QTranslator toolkitWords_;
 };

@@ -1,11 +1,13 @@
 #include "MessageDialog.h"
 
+#include "Clipboard.h"
 #include "DisplayScale.h"
 #include "HangulFace.h"
 #include "SystemOkText.h"
 #include "WideText.h"
 
 #include "../core/form/LineBreaks.h"
+#include "../core/form/MessageBoxCopy.h"
 #include "../core/form/MessageBoxLayout.h"
 
 #include <commctrl.h>
@@ -18,7 +20,7 @@ namespace {
 // Lengths of the box at 96 DPI, as a stock message box has them.
 constexpr int Margin = 11;
 constexpr int ButtonWidth = 75, ButtonHeight = 23, ButtonPadding = 10;
-constexpr UINT_PTR TextSubclass = 1;
+constexpr UINT_PTR TextSubclass = 1, OkSubclass = 2;
 constexpr int ErrorIcon = 32513;  // IDI_ERROR, the system's own picture
 constexpr wchar_t ProgramIcon[] = L"MAINICON";  // the program's own, in its resources
 
@@ -29,10 +31,44 @@ struct alignas(DWORD) Template {
     WORD menu = 0, windowClass = 0, title = 0;
 };
 
+// Ctrl+C: the text of the box's text control, or the part selected in it
+// where it has the focus (only then does it show its selection).
+void copyText(HWND text)
+{
+    std::wstring held(static_cast<std::size_t>(GetWindowTextLengthW(text)) + 1, L'\0');
+    held.resize(static_cast<std::size_t>(GetWindowTextW(text, held.data(), static_cast<int>(held.size()))));
+    MessageBoxCopy::Selection selected;
+    if (GetFocus() == text) {
+        DWORD from = 0, to = 0;
+        SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        selected = {from, to};
+    }
+    PutTextOnClipboard(GetParent(text),
+                       MessageBoxCopy::Copied(FromWide(held), selected, MessageBoxCopy::LineBreak::CrLf));
+}
+
+// Ctrl+C with OK focused copies the box's text, as the system's own box does.
+LRESULT CALLBACK okProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        if (HWND text = GetDlgItem(GetParent(window), MessageDialog::TextId))
+            copyText(text);
+        return 0;
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, okProc, OkSubclass);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 // The text is read-only, so Tab, Enter and Esc stay with the dialog
-// manager (move on, OK, close) even while it has the focus.
+// manager (move on, OK, close) even while it has the focus. Its copy (Ctrl+C,
+// its menu's Copy) copies as the box copies: with nothing selected, all.
 LRESULT CALLBACK textProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
+    if (message == WM_COPY) {
+        copyText(window);
+        return 0;
+    }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_GETDLGCODE && (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE))
         result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
@@ -152,6 +188,7 @@ void MessageDialog::build()
         iconBox_ = child(window_, L"STATIC", nullptr, WS_VISIBLE | SS_ICON, -1);
     ok_ = child(window_, L"BUTTON", SystemOkText().c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
                 IDOK);
+    SetWindowSubclass(ok_, okProc, OkSubclass, 0);
     fit(DisplayScale::Of(owner_ ? owner_ : window_), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "../../src/core/form/FormStartup.h"
 #include "../../src/core/form/HandOffQueue.h"
 #include "../../src/core/form/LineBreaks.h"
+#include "../../src/core/form/MessageBoxCopy.h"
 #include "../../src/core/form/MessageBoxLayout.h"
 #include "../../src/core/form/PacedText.h"
 #include "../../src/core/form/StrToIntDef.h"
@@ -598,6 +599,38 @@ TEST(MessageBoxLayout, ABoxShowsItsTextUpToTheFirstZero)
     EXPECT_EQ(MessageBoxLayout::Shown(std::u16string_view(u"보임\0숨김", 5)), u"보임");
     EXPECT_EQ(MessageBoxLayout::Shown(u"all of it"), u"all of it");
     EXPECT_EQ(MessageBoxLayout::Shown(std::u16string_view(u"\0x", 2)), u"");
+}
+
+TEST(MessageBoxCopy, CopiesTheWholeTextShownOrTheSelectedPartWithThePlatformsLineBreaks)
+{
+    using Copy = MessageBoxCopy;
+    using enum MessageBoxCopy::LineBreak;
+    // Breaks of all three kinds, then a zero the box stops showing at.
+    const std::u16string_view reply(u"송신\r\n둘\r셋\n넷\0숨", 11);
+    struct Case {
+        const char *what;
+        std::u16string_view text;
+        Copy::Selection selected;
+        Copy::LineBreak lineBreak;
+        std::u16string_view copied;
+    };
+    const Case cases[] = {
+        {"nothing selected, Linux", reply, {}, Lf, u"송신\n둘\n셋\n넷"},
+        {"nothing selected, Windows", reply, {}, CrLf, u"송신\r\n둘\r\n셋\r\n넷"},
+        {"an empty selection elsewhere", reply, {5, 5}, Lf, u"송신\n둘\n셋\n넷"},
+        {"a part", reply, {1, 6}, CrLf, u"신\r\n둘\r\n"},
+        {"a part selected backwards", reply, {6, 1}, Lf, u"신\n둘\n"},
+        {"the LF of a pair whose CR is not selected", reply, {3, 5}, CrLf, u"\r\n둘"},
+        {"a part reaching past the zero ends there", reply, {6, 100}, Lf, u"셋\n넷"},
+        {"a part wholly past the zero: the whole text", reply, {10, 11}, Lf, u"송신\n둘\n셋\n넷"},
+        {"the success box", u"송신을 성공했습니다\n응답 내용 : 응답 내용\r\n", {}, Lf,
+         u"송신을 성공했습니다\n응답 내용 : 응답 내용\n"},
+        {"an empty text", u"", {}, CrLf, u""},
+        {"two breaks in a row stay two", u"a\r\n\r\nb\n\nc", {}, Lf, u"a\n\nb\n\nc"},
+        {"LF then CR is two breaks", u"a\n\rb", {}, CrLf, u"a\r\n\r\nb"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Copy::Copied(c.text, c.selected, c.lineBreak), c.copied) << c.what;
 }
 
 namespace {

@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 """The real program started without a display.
 
-usage: no_display_test.py --app BUILD/udptester
+usage: no_display_test.py --app BUILD/udptester --qtpaths QTPATHS
 
 With an empty environment (no DISPLAY, no WAYLAND_DISPLAY), and with
 QT_QPA_PLATFORM naming a platform that needs one of them, the program prints
 one line saying that there is no display and exits 1, where Qt alone would
 abort with a core dump. With QT_QPA_PLATFORM=offscreen, which needs no
-display, it starts as usual: its server answers on port 9999.
+display, it starts as usual: its server answers on port 9999. So it does
+where Qt's Korean words are missing (a copy of it beside a qt.conf that
+gives Qt an empty translations folder), and says nothing about them.
 """
 
 import argparse
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -62,9 +65,13 @@ def answers(peer):
         return None
 
 
-def starts_offscreen(app):
-    with tempfile.TemporaryFile() as output, socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
-        proc = subprocess.Popen([app], env=bare_env({"QT_QPA_PLATFORM": "offscreen"}), stdin=subprocess.DEVNULL,
+def starts_offscreen(app, what="QT_QPA_PLATFORM=offscreen", extra=None):
+    """Starts it offscreen until its server answers; what it printed meanwhile."""
+    with tempfile.TemporaryFile() as output, socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer, \
+            tempfile.TemporaryDirectory() as runtime:
+        # A runtime folder of its own, so that Qt has no cause to warn about it.
+        env = bare_env({"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": runtime, **(extra or {})})
+        proc = subprocess.Popen([app], env=env, stdin=subprocess.DEVNULL,
                                 stdout=output, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         try:
             peer.bind(("127.0.0.1", 0))
@@ -74,25 +81,52 @@ def starts_offscreen(app):
             def answered():
                 return "exited" if proc.poll() is not None else answers(peer)
 
-            answer = wait_for("the offscreen program's answer on port 9999", answered, limit=STARTUP_LIMIT)
+            answer = wait_for(f"{what}: the program's answer on port 9999", answered, limit=STARTUP_LIMIT)
+            output.seek(0)
             if answer == "exited":
-                output.seek(0)
-                raise Failure(f"QT_QPA_PLATFORM=offscreen: exited {proc.returncode}: {output.read()!r}")
-            check(answer == ANSWER, f"QT_QPA_PLATFORM=offscreen: answer {answer!r}, expected {ANSWER!r}")
-            log("QT_QPA_PLATFORM=offscreen: started, its server answers")
+                raise Failure(f"{what}: exited {proc.returncode}: {output.read()!r}")
+            check(answer == ANSWER, f"{what}: answer {answer!r}, expected {ANSWER!r}")
+            log(f"{what}: started, its server answers")
+            return output.read()
         finally:
             proc.terminate()
             proc.wait(STEP_LIMIT)
 
 
+def starts_without_korean_words(app, qtpaths):
+    plugins = subprocess.run([qtpaths, "--query", "QT_INSTALL_PLUGINS"], capture_output=True, text=True,
+                             check=True).stdout.strip()
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, os.path.basename(app))
+        shutil.copy2(app, copy)
+        empty = os.path.join(folder, "empty")
+        os.mkdir(empty)
+
+        def qt_conf(plugin_folder):
+            with open(os.path.join(folder, "qt.conf"), "w") as f:
+                f.write(f"[Paths]\nPlugins = {plugin_folder}\nTranslations = {empty}\n")
+
+        # The copy reads the qt.conf beside it: given no plugins, it has no platform to start on.
+        qt_conf(empty)
+        done = subprocess.run([copy], env=bare_env({"QT_QPA_PLATFORM": "offscreen"}), capture_output=True,
+                              timeout=STARTUP_LIMIT, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        check(done.returncode != 0 and b"offscreen" in done.stderr,
+              f"a copy whose qt.conf names no plugins started: {done.returncode}, {done.stderr!r}")
+        qt_conf(plugins)
+        said = starts_offscreen(copy, "without Qt's Korean words")
+        check(said == b"", f"without Qt's Korean words it said {said!r}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True)
+    parser.add_argument("--qtpaths", required=True, help="Qt's qtpaths, which tells where Qt's plugins are")
     args = parser.parse_args()
     try:
         for extra in WITHOUT_DISPLAY:
             refuses_without_display(args.app, extra)
         starts_offscreen(args.app)
+        starts_without_korean_words(args.app, args.qtpaths)
     except Failure as failure:
         print(f"FAILED: {failure}", flush=True)
         return 1

@@ -10,7 +10,7 @@ UDP server from plain Python sockets on the loopback address.
 
 usage: udptester_e2e.py --app BUILD/udptester [--artifacts DIR] SCENARIO
 SCENARIO is one of: start, send, keyboard, second, close, closeinbox, maximise, longreply, icon, owned,
-scale125, scale150, scale200, scale200small.
+scale125, scale150, scale200, scale200small, words_ko, words_c.
 
 Every wait is a bounded poll on a condition; the bounds are generous so that
 a slow, busy two-core machine passes as well. Whatever was started is torn
@@ -146,7 +146,8 @@ class Accessibility:
         self.dbus = dbus
         session = dbus.bus.BusConnection(session_address)
         address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
-        self.bus = dbus.bus.BusConnection(str(address))
+        self.address = str(address)
+        self.bus = dbus.bus.BusConnection(self.address)
         self.helpers = []  # pids of the bus launcher and registry, for teardown
         for bus, name in ((session, "org.a11y.Bus"), (self.bus, "org.a11y.atspi.Registry")):
             try:
@@ -259,6 +260,49 @@ class Accessibility:
 
             walk(win)
             return found
+
+        return self._read(read)
+
+    def listen_for_focus(self):
+        """Records, from now on, every object that takes the focus, as a screen reader is told of it. A program
+        tells only once someone has asked the registry for the event: this comes before the program starts.
+        Menus are met this way only: they are no children of their program."""
+        try:
+            import dbus.mainloop.glib
+            from gi.repository import GLib
+        except ImportError:
+            raise Failure("python3-gi is missing (Debian package python3-gi)")
+        self.glib = GLib
+        self.focus_seen = []
+        self.events = self.dbus.bus.BusConnection(self.address, mainloop=dbus.mainloop.glib.DBusGMainLoop())
+
+        def changed(kind, taken, *_, sender=None, path=None):
+            if str(kind) == "focused" and int(taken):
+                self.focus_seen.append((str(sender), str(path)))
+
+        self.events.add_signal_receiver(changed, signal_name="StateChanged", dbus_interface="org.a11y.atspi.Event.Object",
+                                        sender_keyword="sender", path_keyword="path")
+        registry = self.events.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
+        # No properties wanted with the event; from every program.
+        registry.RegisterEvent("object:state-changed:focused", self.dbus.Array([], signature="s"), "",
+                               dbus_interface="org.a11y.atspi.Registry")
+
+    def focused_menu(self, pid):
+        """(role, name) of the items of the menu whose item has last taken the focus in program pid; None while
+        none has."""
+        context = self.glib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+        def read():
+            for sender, path in reversed(self.focus_seen):
+                if int(self._bus_pid(self.bus, sender)) != pid:
+                    continue
+                menu = tuple(self.bus.get_object(sender, path, introspect=False).Get(
+                    self.ACC, "Parent", dbus_interface=self.PROPS))
+                if self._role(menu) in ("popup menu", "menu"):
+                    return [(self._role(item), self._name(item)) for item in self._children(menu)]
+            return None
 
         return self._read(read)
 
@@ -515,7 +559,7 @@ def scenario_keyboard(desktop):
     role, description = a11y.window(app.pid, BOX_TITLE)
     check(role in ("dialog", "alert"), f"the box's role is {role!r}, expected a dialog or an alert")
     check(description == labels[0], f"the box describes itself as {description!r}, not as its text {labels[0]!r}")
-    wait_for("the focus on OK", lambda: a11y.focused(app.pid, BOX_TITLE) == [("push button", "OK")])
+    wait_for("the focus on OK", lambda: a11y.focused(app.pid, BOX_TITLE) == [("push button", "확인")])
 
     desktop.x(["xdotool", "key", "Return"])
     wait_for("the box to close on Enter", lambda: desktop.gone(box))
@@ -960,7 +1004,7 @@ def scenario_longreply(desktop):
             frame = frame_rect(desktop, desktop.outer_frame(box))
             check(inside(frame, area), f"{what}: the box's frame {frame} is not inside the available area {area}")
             buttons = [(n, e) for r, n, e in a11y.objects(app.pid, BOX_TITLE) if r == "push button"]
-            check(len(buttons) == 1 and buttons[0][0] == "OK", f"{what}: buttons {buttons!r}")
+            check(len(buttons) == 1 and buttons[0][0] == "확인", f"{what}: buttons {buttons!r}")
             x, y, w, h = buttons[0][1]
             check(w > 0 and h > 0 and inside((x, y, w, h), frame),
                   f"{what}: the OK button at {buttons[0][1]} is not inside the box {frame}")
@@ -1030,6 +1074,100 @@ def scenario_owned(desktop):
         check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
 
 
+# --- Qt's own words, and the box's text copied ---
+
+# What a screen reader meets in the menus, with Qt's Korean words: the item's text without its mnemonic
+# mark, a tab, its keys; a separator between groups.
+SEPARATOR = ("separator", "")
+EDIT_MENU = [("menu item", "실행 취소(U)\tCtrl+Z"), ("menu item", "다시 실행(R)\tCtrl+Shift+Z"), SEPARATOR,
+             ("menu item", "잘라내기(T)\tCtrl+X"), ("menu item", "복사(C)\tCtrl+C"),
+             ("menu item", "붙여넣기(P)\tCtrl+V"), ("menu item", "삭제"), SEPARATOR,
+             ("menu item", "모두 선택\tCtrl+A")]
+BOX_TEXT_MENU = [("menu item", "복사(C)\tCtrl+C"), ("menu item", "모두 선택\tCtrl+A")]
+LANGUAGES = {"words_ko": "ko_KR.UTF-8", "words_c": "C.UTF-8"}
+
+
+def clipboard(desktop, selection="clipboard"):
+    """The X selection's text (CLIPBOARD, or PRIMARY: what a middle click pastes), read by a second client;
+    None while nobody holds it."""
+    out = subprocess.run(["xclip", "-selection", selection, "-o", "-t", "UTF8_STRING"], env=desktop.env,
+                         stdin=subprocess.DEVNULL, capture_output=True, timeout=STEP_LIMIT, preexec_fn=die_with_parent)
+    return out.stdout.decode("utf-8") if out.returncode == 0 else None
+
+
+def read_menu(desktop, app, what, open_menu):
+    """The items of the menu open_menu() opens, met as a screen reader meets them: Down takes the focus into
+    it. Esc closes it again."""
+    a11y = desktop.accessibility()
+    a11y.focus_seen.clear()
+    open_menu()
+
+    def down_into_menu():
+        # Until the menu is up, Down goes to the control and moves its caret, which changes nothing here.
+        desktop.x(["xdotool", "key", "Down"])
+        return a11y.focused_menu(app.pid)
+
+    items = wait_for(f"{what}: an item of its menu to take the focus", down_into_menu)
+    desktop.x(["xdotool", "key", "Escape"])
+    return items
+
+
+def scenario_words(desktop, lang):
+    """Under LANG=lang, Qt's words are Korean: the text boxes' menus and the box's button. The box's text
+    copies with Ctrl+C while OK has the focus, and a mouse drag selects a part of it, which Ctrl+C then copies;
+    OK keeps the focus and Enter closes the box."""
+    a11y = desktop.accessibility()
+    a11y.listen_for_focus()
+    app = desktop.launch(env={"LANG": lang})
+    form = app.wait_window("Form1", STARTUP_LIMIT)
+    wait_for("the window to be framed", lambda: desktop.outer_frame(form) != form)
+    wait_for("Form1 on the accessibility bus", lambda: a11y.window(app.pid, "Form1"), STARTUP_LIMIT)
+    for name, (x, y) in (("Memo1", (60, 100)), ("Edit1", (140, 14))):
+        def right_click(x=x, y=y):
+            desktop.x(["xdotool", "mousemove", "--window", str(form), str(x), str(y), "click", "3"])
+        items = read_menu(desktop, app, name, right_click)
+        check(items == EDIT_MENU, f"{name}'s menu under LANG={lang}: {items!r}")
+
+    check(clipboard(desktop) is None, f"the clipboard holds {clipboard(desktop)!r} before anything was copied")
+    box, text = press_send_and_read_box(desktop, app, form)
+    check(text.startswith(SUCCESS_PREFIX), f"message box says {text!r}, expected success")
+    buttons = [n for r, n, _ in a11y.objects(app.pid, BOX_TITLE) if r == "push button"]
+    check(buttons == ["확인"], f"the box's buttons under LANG={lang}: {buttons!r}")
+    ok_focused = [("push button", "확인")]
+    wait_for("the focus on 확인", lambda: a11y.focused(app.pid, BOX_TITLE) == ok_focused)
+
+    # Ctrl+C with OK focused: the whole text, each line break an LF.
+    whole = re.sub(r"\r\n|\r", "\n", text)
+    desktop.activate(box)
+    desktop.x(["xdotool", "key", "ctrl+c"])
+    wait_for("Ctrl+C to copy the box's text", lambda: clipboard(desktop) == whole)
+
+    # A drag along the first line, from its start to past its end, selects that line.
+    label = [e for r, n, e in a11y.objects(app.pid, BOX_TITLE) if r == "label"]
+    check(len(label) == 1, f"the box's labels: {label!r}")
+    x, y, w, h = label[0]
+    line = SUCCESS_PREFIX.split("\n")[0]
+    row = y + 5
+    desktop.x(["xdotool", "mousemove", "--sync", str(x + 1), str(row), "mousedown", "1",
+               "mousemove", "--sync", str(x + w // 2), str(row), "mousemove", "--sync", str(x + w - 1), str(row),
+               "mouseup", "1"])
+    wait_for("the dragged-over line as the X selection", lambda: clipboard(desktop, "primary") == line)
+    check(a11y.focused(app.pid, BOX_TITLE) == ok_focused, f"a drag took the focus: {a11y.focused(app.pid, BOX_TITLE)}")
+    desktop.x(["xdotool", "key", "ctrl+c"])
+    wait_for("Ctrl+C to copy the selected line", lambda: clipboard(desktop) == line)
+
+    def right_click_text():
+        desktop.x(["xdotool", "mousemove", "--sync", str(x + w // 2), str(row), "click", "3"])
+    items = read_menu(desktop, app, "the box's text", right_click_text)
+    check(items == BOX_TEXT_MENU, f"the box's text's menu under LANG={lang}: {items!r}")
+
+    desktop.x(["xdotool", "key", "Return"])
+    wait_for("the box to close on Enter", lambda: desktop.gone(box))
+    desktop.close(form)
+    check(app.wait_exit() == 0, f"exit code {app.proc.returncode}, expected 0")
+    log(f"LANG={lang}: Korean menus and 확인; the box's text copied whole and in part")
+
+
 SCENARIOS = {
     "start": (scenario_start, False),
     "send": (scenario_send, True),
@@ -1041,6 +1179,7 @@ SCENARIOS = {
     "icon": (scenario_icon, False),
     "longreply": (scenario_longreply, True),
     "owned": (scenario_owned, False),
+    **{name: (lambda desktop, lang=lang: scenario_words(desktop, lang), True) for name, lang in LANGUAGES.items()},
     **{name: (lambda desktop, factor=factor: scenario_scale(desktop, factor), False)
        for name, (factor, _) in SCALES.items()},
 }
@@ -1061,7 +1200,7 @@ def main():
     try:
         check(os.access(app_path, os.X_OK), f"{app_path} is not an executable")
         for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import", "xmessage") + (
-                ("dbus-daemon",) if a11y else ()):
+                ("dbus-daemon",) if a11y else ()) + (("xclip",) if args.scenario in LANGUAGES else ()):
             check(shutil.which(tool), f"{tool} is not installed (scripts/setup.sh installs it)")
         # The program's server port is fixed; someone else holding it would
         # turn every scenario into the "second copy" one.

@@ -260,7 +260,8 @@ def test_deb(build, scratch, lintian):
 
     check(control_field(deb, "Package") == "udptester", "package name")
     depends = [d.split()[0] for d in control_field(deb, "Depends").split(", ")]
-    for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "fonts-nanum-coding"):
+    for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "fonts-nanum-coding",
+                   "qt6-translations-l10n"):
         check(needed in depends, f"Depends lacks {needed}: {depends}")
     check(re.fullmatch(r".+ <[^@<>\s]+@[^@<>\s]+>", control_field(deb, "Maintainer")), "no maintainer address")
     description = control_field(deb, "Description").splitlines()

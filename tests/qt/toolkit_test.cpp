@@ -12,8 +12,11 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
@@ -173,6 +176,142 @@ TEST(ModalMessageBox, ShowsPlainTextUpToTheFirstZeroWithOneOkButton)
                               // A short text needs no scrolling.
                               EXPECT_FALSE(box.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
                           });
+}
+
+TEST(ModalMessageBox, CtrlCCopiesTheWholeTextOrTheSelectedPartWithoutTheBreaksTheBoxAddsItself)
+{
+    const QString wide = QString(3000, QLatin1Char('x'));  // no blank: the box breaks it where it is full
+    struct Case {
+        const char *what;
+        QString text;
+        // Keys before Ctrl+C, from OK as the box opens; Tab brings the focus to the text.
+        QList<QKeyCombination> keys;
+        QString copied;  // empty: only the first of the lines the box made of `wide`
+    } cases[] = {
+        {"the success box, OK focused", QStringLiteral("송신을 성공했습니다\n응답 내용 : 응답 내용\r\n"), {},
+         QStringLiteral("송신을 성공했습니다\n응답 내용 : 응답 내용\n")},
+        {"up to the first zero, every break an LF", QString::fromUtf16(u"가\r나\r\n다\n라\0숨김", 10), {},
+         QStringLiteral("가\n나\n다\n라")},
+        {"a line the box wrapped is one line", wide + QStringLiteral("\r\n끝"), {}, wide + QStringLiteral("\n끝")},
+        {"the text focused, nothing selected", QStringLiteral("가나\r\n다"), {Qt::Key_Tab}, QStringLiteral("가나\n다")},
+        {"a part selected with the keyboard, a CR LF in it",
+         QStringLiteral("가나다\r\n라마"),
+         {Qt::Key_Tab, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right,
+          Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right},
+         QStringLiteral("가나다\n라")},
+        {"the first line the box made, selected with the keyboard", wide,
+         {Qt::Key_Tab, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Down}, QString()},
+    };
+    ModalMessageBox boxes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        withModalBox<QDialog>([&] { boxes.Show(c.text.toStdU16String()); }, [&](QDialog &box) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+            auto *label = box.findChild<QLabel *>();
+            for (QKeyCombination key : c.keys)
+                QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            if (!c.keys.isEmpty()) {
+                EXPECT_EQ(QApplication::focusWidget(), label);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            const QString want = c.copied.isNull() ? wide.left(label->text().indexOf(QLatin1Char('\n'))) : c.copied;
+            ASSERT_GT(want.size(), 0);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), want);
+        });
+    }
+}
+
+TEST(ModalMessageBox, TheTextsMenuCopiesItWithoutTheBreaksTheBoxAddsAndSelectsAllOfIt)
+{
+    const QString text = QString(3000, QLatin1Char('x')) + QStringLiteral("\r\n끝");  // wrapped by the box
+    const QString copied = QString(3000, QLatin1Char('x')) + QStringLiteral("\n끝");
+    ModalMessageBox boxes;
+    // Runs `choose` on the menu a right click in the box's text opens, then closes the menu.
+    const auto withMenu = [](QLabel &label, const std::function<void(QMenu &)> &choose) {
+        bool seen = false;
+        QTimer poll;
+        QDeadlineTimer limit(10'000);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                poll.stop();
+                seen = true;
+                choose(*menu);
+                menu->close();
+            } else if (limit.hasExpired()) {
+                poll.stop();
+            }
+        });
+        poll.start(10);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&label, &click);
+        EXPECT_TRUE(seen) << "no menu";
+    };
+    const auto action = [](QMenu &menu, int i) {
+        const auto actions = menu.actions();
+        return i < actions.size() ? actions[i] : nullptr;
+    };
+    withModalBox<QDialog>([&] { boxes.Show(text.toStdU16String()); }, [&](QDialog &box) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        auto *label = box.findChild<QLabel *>();
+        ASSERT_GT(label->text().count(QLatin1Char('\n')), 1);  // the box has wrapped it
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        withMenu(*label, [&](QMenu &menu) {
+            QStringList items;
+            for (QAction *a : menu.actions())
+                items << a->text();
+            EXPECT_EQ(items, (QStringList{"&Copy\tCtrl+C", "Select All\tCtrl+A"}));
+            if (QAction *copy = action(menu, 0))
+                copy->trigger();
+        });
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+        withMenu(*label, [&](QMenu &menu) {
+            if (QAction *all = action(menu, 1))
+                all->trigger();
+        });
+        EXPECT_EQ(label->selectedText().size(), label->text().size() - label->text().count(QLatin1String("\r\n")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+    });
+}
+
+TEST(ModalMessageBox, TheTextTakesTheFocusOnlyByTabAndEnterAndEscStillCloseTheBox)
+{
+    ModalMessageBox boxes;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        bool pressed = false, hung = false;
+        QTimer poll, fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            poll.stop();
+            auto *label = box->findChild<QLabel *>();
+            QAbstractButton *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            EXPECT_EQ(QApplication::focusWidget(), ok);
+            // A click selects in the text and leaves OK focused.
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
+            EXPECT_EQ(QApplication::focusWidget(), ok);
+            QTest::keyClick(ok, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), label);
+            QTest::keyClick(QApplication::focusWidget(), key);
+            pressed = true;
+            // Enter clicks OK a moment later, as a click is shown; the box
+            // must be gone by this bound, or it is closed here and fails.
+            QObject::connect(&fallback, &QTimer::timeout, box, [&hung, box] {
+                hung = true;
+                box->reject();
+            });
+            fallback.start(10'000);
+        });
+        poll.start(10);
+        boxes.Show(u"송신을 성공했습니다\n응답 내용 : ");
+        EXPECT_TRUE(pressed);
+        EXPECT_FALSE(hung) << "key " << key << " left the box open";
+    }
 }
 
 namespace {

@@ -24,6 +24,8 @@
 //   select HWND START END   EM_SETSEL
 //   ctrl HWND KEY           Ctrl+KEY as keyboard input (SendInput) to the
 //                           window's program, made the foreground first
+//   clipboard               the clipboard's Unicode text (GetClipboardData), or
+//                           null when it holds none
 //   boxes                   visible message boxes (#32770): owner, caption,
 //                           text and its control's style, icon, buttons and
 //                           their places, place
@@ -328,6 +330,21 @@ bool ctrlKey(HWND control, const std::string &key)
     return SendInput(4, inputs, sizeof(INPUT)) == 4;
 }
 
+std::string clipboardText()
+{
+    if (!OpenClipboard(nullptr))
+        return "{\"error\":\"cannot open the clipboard\"}";
+    std::string out = "null";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto *text = static_cast<const wchar_t *>(GlobalLock(data))) {
+            out = json(text);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
 std::string run(const std::string &line)
 {
     std::istringstream in(line);
@@ -396,6 +413,8 @@ std::string run(const std::string &line)
     }
     if (command == "ctrl")
         return ctrlKey(toHandle(a), b) ? "true" : "false";
+    if (command == "clipboard")
+        return clipboardText();
     if (command == "boxes")
         return boxes();
     if (command == "raise") {

@@ -489,6 +489,42 @@ def check_long_line_press(sender, server, layout):
     log("second copy: an 8 KB line's answer in its box")
 
 
+TEXT_ID = 0xFFFF  # the box's text control, as in the system's own box
+
+
+def copied_with_ctrl_c(driver, control, want, what):
+    """Ctrl+C to `control` puts `want` on the clipboard, as GetClipboardData reads it."""
+    check(driver.ask("clipboard") != want, f"{what}: the clipboard holds {want!r} already")
+    check(driver.ask("ctrl", control, "c"), "SendInput refused Ctrl+C")
+    try:
+        wait_for(f"{what}: Ctrl+C to copy", lambda: driver.ask("clipboard") == want)
+    except Failure:
+        raise Failure(f"{what}: the clipboard holds {driver.ask('clipboard')!r}, not {want!r}")
+
+
+def check_copy(program, layout):
+    """Ctrl+C in the box: with OK focused, the whole text shown, as the system's own box copies it; with the
+    text focused, the part selected; line breaks CR LF either way. Enter still closes the box from the text."""
+    driver = program.driver
+    driver.ask("click", program.control(layout, "Button1")["hwnd"])
+    box = program.box(program.pid)
+    shown = box["text"]
+    check(shown.startswith("송신을 성공했습니다\r\n응답 내용 : "), f"box text {shown!r}")
+    ok = box["buttons"][0]["hwnd"]
+    wait_for("the focus on OK", lambda: driver.ask("focus", box["hwnd"]) == IDOK)
+    copied_with_ctrl_c(driver, ok, shown, "OK focused")
+    text = next(c["hwnd"] for c in driver.ask("controls", box["hwnd"]) if c["id"] == TEXT_ID)
+    driver.ask("tab", ok)
+    wait_for("Tab to the box's text", lambda: driver.ask("focus", box["hwnd"]) == TEXT_ID)
+    # "니다", the line break, "응"
+    check(driver.ask("select", text, 8, 13) and driver.ask("selection", text) == [8, 13], "EM_SETSEL failed")
+    copied_with_ctrl_c(driver, text, shown[8:13], "a part selected")
+    check(shown[8:13] == "니다\r\n응", f"the part is {shown[8:13]!r}")
+    driver.ask("enter", text)
+    wait_for("Enter in the box's text to close it", lambda: not driver.boxes(program.pid))
+    log("copy: Ctrl+C copies the box's whole text with OK focused, the part selected in its text")
+
+
 def focus_on(program, layout, name):
     """Tabs from wherever the focus is to the named control."""
     driver, hwnd = program.driver, program.form["hwnd"]
@@ -757,6 +793,7 @@ def main():
         check_send(first, layout, SELF_EXCHANGE, box_picture)
         log(f"send: the self-exchange's own answer in the box ({1000 * (time.monotonic() - started):.0f} ms)")
         wait_for("Memo2 to show the sent text", lambda: first.text(layout, "Memo2") == "송신 내용\r\n")
+        check_copy(first, layout)
         check_server(first, layout)
         check_paced_stream(first, layout)
         check_long_reply(first, layout)
@@ -768,6 +805,7 @@ def main():
         check_title_room(box)
         check(not driver.forms(box["pid"]), "the second copy's window opened before its box was confirmed")
         check_icon(session, BOX_TITLE, "the start-up box")
+        copied_with_ctrl_c(driver, box["buttons"][0]["hwnd"], SERVER_ERROR, "the start-up box")
         second.confirm(box)
         second.wait_form()
         check(second.pid == box["pid"], "the window is not the box's program")
