@@ -7,6 +7,8 @@
 #include "Payloads.h"
 #include "ThreadCpu.h"
 
+#include "../src/core/udp/IdUDPListenerThread.h"
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -40,6 +42,8 @@ CpuCase BenchDriver::cpuCase(int perSecond, int senders, const CpuPlacement &pla
             c.reference.Add(paced(referencePort_, perSecond, senders, Paced::Bare, placement, turn));
         if (window())
             c.form.Add(paced(FormPort, perSecond, senders, Paced::Tool, placement, turn));
+        if (window() && placement.Apart())
+            c.formUnplaced.Add(paced(FormPort, perSecond, senders, Paced::ToolUnplaced, placement, turn));
         if (reference() && minimal_)
             c.minimal.Add(paced(minimal_->Port(), perSecond, senders, Paced::Minimal, placement, turn));
         if (reference() && handOffPort_ != 0)
@@ -78,8 +82,14 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
                           BenchClock::duration length, pid_t process)
 {
     // The driver thread (and the senders it starts) on the senders' CPUs,
-    // everything else on the servers'.
-    placement.Apply(pinned_);
+    // everything else on the servers'. Unplaced: every listener of the
+    // process left where the system puts it, as before they placed themselves.
+    const bool unplaced = side == Paced::ToolUnplaced;
+    TIdUDPListenerThread::SetFollowing(!unplaced);
+    struct FollowingAgain {
+        ~FollowingAgain() { TIdUDPListenerThread::SetFollowing(true); }
+    } followingAgain;
+    placement.Apply(pinned_, unplaced);
     if (process != 0)
         placement.ApplyToProcess(process);
     // What the run before left behind is worked off first.
@@ -153,6 +163,8 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
             use.windowPercent *= 100.0 / wallNs;
             use.listenerPercent *= 100.0 / wallNs;
             use.otherPercent *= 100.0 / wallNs;
+            use.windowMovesPerSecond *= 1e9 / wallNs;
+            use.listenerMovesPerSecond *= 1e9 / wallNs;
         }
     }
     if (use.sent > 0) {
@@ -172,6 +184,10 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
         use.percent += ns;
         if (part)
             *part += ns;
+        if (part == &use.windowPercent)
+            use.windowMovesPerSecond += static_cast<double>(thread.migrations);
+        else if (part == &use.listenerPercent)
+            use.listenerMovesPerSecond += static_cast<double>(thread.migrations);
         use.switchesPerDatagram += static_cast<double>(thread.switches);
         use.involuntaryPerDatagram += static_cast<double>(thread.involuntary);
     };
@@ -196,6 +212,7 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
                 add(thread, tid == handOffHandler_ ? &use.windowPercent : &use.listenerPercent);
             break;
         case Paced::Minimal:
+        case Paced::ToolUnplaced:
         case Paced::Tool: {
             const bool minimalListener = minimal_ && minimal_->Threads().count(tid) != 0;
             if (tid == main)
@@ -206,7 +223,7 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
                 break;
             else if (thread.name != processName)
                 add(thread, &use.otherPercent);
-            else if (side == Paced::Tool)
+            else if (side != Paced::Minimal)
                 add(thread, &use.listenerPercent);
             break;
         }

@@ -32,6 +32,8 @@ struct CpuUse {
     double windowPercent = 0;
     double listenerPercent = 0;
     double otherPercent = 0;
+    double windowMovesPerSecond = 0;  // its window thread's and listener's moves to another CPU
+    double listenerMovesPerSecond = 0;
     double seconds = 0;  // how long the senders sent
 
     double AnsweredPercent() const { return sent > 0 ? 100.0 * static_cast<double>(answers) / sent : 0; }
@@ -52,6 +54,8 @@ struct CpuUse {
         windowPercent = mix(windowPercent, more.windowPercent, seconds, more.seconds);
         listenerPercent = mix(listenerPercent, more.listenerPercent, seconds, more.seconds);
         otherPercent = mix(otherPercent, more.otherPercent, seconds, more.seconds);
+        windowMovesPerSecond = mix(windowMovesPerSecond, more.windowMovesPerSecond, seconds, more.seconds);
+        listenerMovesPerSecond = mix(listenerMovesPerSecond, more.listenerMovesPerSecond, seconds, more.seconds);
         switchesPerDatagram = mix(switchesPerDatagram, more.switchesPerDatagram, sentA, sentB);
         involuntaryPerDatagram = mix(involuntaryPerDatagram, more.involuntaryPerDatagram, sentA, sentB);
         sent += more.sent;
@@ -66,6 +70,7 @@ struct CpuCase {
     int senders = 0;    // each with one datagram in flight while the server keeps up
     CpuUse reference;
     CpuUse form;
+    CpuUse formUnplaced;  // the same with its listener left where the system puts it
     CpuUse minimal;  // the least a Qt window does for the same (MinimalWindow)
     CpuUse handOff;  // the tool's server and hand-off without the window (HandOffServer)
     CpuUse packetSender;  // Packet Sender's GUI server (PacketSenderPeer), its whole process

@@ -22,7 +22,8 @@ std::string percent(double value)
 std::string threads(const CpuUse &use, bool withOthers)
 {
     return percent(use.windowPercent) + " / " + percent(use.listenerPercent)
-           + (withOthers ? " / " + percent(use.otherPercent) : "");
+           + (withOthers ? " / " + percent(use.otherPercent) : "") + "   moves/s "
+           + TableNumber(use.windowMovesPerSecond) + " / " + TableNumber(use.listenerMovesPerSecond);
 }
 
 // The tool's goal against the bare loop: with the senders apart, as the tool
@@ -99,6 +100,9 @@ void CpuTable::printCase(const CpuCase &c, bool apart)
     server("  udptester", c, c.form, goal(c.form, c.reference, c.perSecond, apart));
     if (c.form.measured)
         line("    window / listener / other threads (%)", threads(c.form, true));
+    server("  udptester, its own placement off", c, c.formUnplaced);
+    if (c.formUnplaced.measured)
+        line("    window / listener / other threads (%)", threads(c.formUnplaced, true));
     server("  minimal Qt window", c, c.minimal);
     if (c.minimal.measured)
         line("    window / listener / other threads (%)",
