@@ -85,6 +85,7 @@ private:
     CpuUse paced(std::uint16_t port, int perSecond, int senders, Paced side, const CpuPlacement &placement,
                  BenchClock::duration length, pid_t process = 0);
     void account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &used, const std::set<pid_t> &senders) const;
+    BusyCpuRow busyCpu(const CpuPlacement &placement);
     bool minimalShowsLatest();
     bool memo2Shows(long long index);
     bool reference() const { return sides_ != Sides::WindowOnly; }

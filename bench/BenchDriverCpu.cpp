@@ -6,10 +6,14 @@
 #include "PacketSenderPeer.h"
 #include "Payloads.h"
 #include "ThreadCpu.h"
+#include "UiProbe.h"
 
 #include "../src/core/udp/IdUDPListenerThread.h"
 
 #include <atomic>
+#include <csignal>
+#include <sched.h>
+#include <sys/wait.h>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +31,8 @@ void BenchDriver::cpu(BenchReport &report)
             for (int perSecond : {1000, 10000})
                 rows.cases.push_back(cpuCase(perSecond, senders, placement, report.packetSenderMissing));
         report.cpu.push_back(std::move(rows));
+        if (placement.Apart() && window())
+            report.busyCpu = busyCpu(placement);
     }
     // Everything free again, on every CPU.
     placements.back().Apply(pinned_);
@@ -62,6 +68,38 @@ CpuCase BenchDriver::cpuCase(int perSecond, int senders, const CpuPlacement &pla
     return c;
 }
 
+BusyCpuRow BenchDriver::busyCpu(const CpuPlacement &placement)
+{
+    progress("CPU row beside a CPU-bound process on the window thread's CPU");
+    BusyCpuRow row;
+    row.perSecond = 1000;
+    row.busyCpu = OnUiThread(ui_, [] { return ::sched_getcpu(); });
+    if (row.busyCpu < 0)
+        return row;
+    // Another program that wants that CPU all the time, and may run there only.
+    const pid_t busy = ::fork();
+    if (busy < 0)
+        return row;
+    if (busy == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(row.busyCpu, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        for (;;)
+            asm volatile("" ::: "memory");
+    }
+    {
+        UiProbe probe(ui_);
+        row.use = paced(FormPort, row.perSecond, 1, Paced::Tool, placement, cpuPhase_);
+        row.probeMs = probe.Stop();
+    }
+    row.windowCpuAfter = OnUiThread(ui_, [] { return ::sched_getcpu(); });
+    ::kill(busy, SIGKILL);
+    ::waitpid(busy, nullptr, 0);
+    row.measured = true;
+    return row;
+}
+
 bool BenchDriver::minimalShowsLatest()
 {
     LoadGenerator generator(minimal_->Port(), payloads_);
@@ -87,7 +125,7 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
     const bool unplaced = side == Paced::ToolUnplaced;
     TIdUDPListenerThread::SetFollowing(!unplaced);
     struct FollowingAgain {
-        ~FollowingAgain() { TIdUDPListenerThread::SetFollowing(true); }
+        ~FollowingAgain() { TIdUDPListenerThread::SetFollowing(IdPlaceListenerByDefault); }
     } followingAgain;
     placement.Apply(pinned_, unplaced);
     if (process != 0)

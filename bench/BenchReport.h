@@ -84,6 +84,17 @@ struct CpuPlacementRows {
     std::vector<CpuCase> cases;
 };
 
+// The tool under a paced load while a CPU-bound process of its own holds the
+// CPU its window thread was on when the row began.
+struct BusyCpuRow {
+    bool measured = false;
+    int perSecond = 0;
+    int busyCpu = -1;
+    int windowCpuAfter = -1;  // where the window thread was when the row ended
+    CpuUse use;
+    Samples probeMs;  // the window thread's response meanwhile
+};
+
 // Everything the in-process run measured.
 struct BenchReport {
     ServerResults reference;
@@ -101,6 +112,7 @@ struct BenchReport {
     int presses = 0;
 
     std::vector<CpuPlacementRows> cpu;
+    BusyCpuRow busyCpu;
     std::string cpuPlacementMissing;  // a placement this machine cannot give, and why
     std::string packetSenderMissing;  // why Packet Sender has no rows
 };

@@ -88,7 +88,27 @@ void CpuTable::Print(const BenchReport &r)
         std::fprintf(out_, "\n%s\n", rows.description.c_str());
         for (const CpuCase &c : rows.cases)
             printCase(c, rows.apart);
+        if (rows.apart && r.busyCpu.measured)
+            printBusyCpu(r.busyCpu);
     }
+}
+
+void CpuTable::printBusyCpu(const BusyCpuRow &row)
+{
+    const CpuUse &use = row.use;
+    columns("paced " + TableNumber(row.perSecond) + "/s, 1 sender, CPU " + TableNumber(row.busyCpu) + " busy",
+            "% core", "", "answered", "switches/dg", "goal");
+    const bool all = use.answers >= use.sent;
+    const bool live = row.probeMs.Count() > 0 && row.probeMs.Max() <= 100;
+    columns("  udptester beside a CPU-bound process", percent(use.percent), "",
+            percent(use.AnsweredPercent()) + "%",
+            TableNumber(use.switchesPerDatagram, 2) + " (" + TableNumber(use.involuntaryPerDatagram, 2) + ")",
+            std::string(all ? "every one answered" : "NOT every one answered") + (live ? ", window live" : ", window NOT live"));
+    line("    window / listener / other threads (%)", threads(use, true));
+    line("    window probe p50 / p99 / max (ms)", TableNumber(row.probeMs.Percentile(50), 1) + " / "
+                                                   + TableNumber(row.probeMs.Percentile(99), 1) + " / "
+                                                   + TableNumber(row.probeMs.Max(), 1) + "   window thread ended on CPU "
+                                                   + TableNumber(row.windowCpuAfter));
 }
 
 void CpuTable::printCase(const CpuCase &c, bool apart)

@@ -382,7 +382,7 @@ public:
     ~ProcessCpus()
     {
         setCpus(0, before_);
-        TIdUDPListenerThread::SetFollowing(true);
+        TIdUDPListenerThread::SetFollowing(IdPlaceListenerByDefault);
     }
     const std::vector<int> &Before() const { return before_; }
 

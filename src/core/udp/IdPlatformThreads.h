@@ -3,8 +3,16 @@
 #include <vector>
 
 // Where threads run, so that two threads that wake each other all the time
-// can be kept on one CPU. CPUs are numbered from 0 (on Windows within the
-// process's processor group).
+// can be kept on one CPU. Whether the listener does so unless told
+// otherwise: on Linux; on Windows only once it has been measured to pay
+// there (under Wine it has not been).
+#ifdef _WIN32
+inline constexpr bool IdPlaceListenerByDefault = false;
+#else
+inline constexpr bool IdPlaceListenerByDefault = true;
+#endif
+// CPUs are numbered from 0 (on Windows within the process's processor
+// group).
 //
 // The CPU the calling thread runs on at this moment, or -1 where the system
 // cannot tell.

@@ -60,8 +60,9 @@ public:
     // pause. Not shown to anyone: the program reports nothing.
     std::size_t Failures() const { return failures_; }
 
-    // Whether listeners keep to the CPU their read step last ran on (on by
-    // default; the benchmark switches it off to compare). Every listener of
+    // Whether listeners keep to the CPU their read step last ran on (by
+    // default where IdPlaceListenerByDefault; the benchmark switches it off
+    // to compare). Every listener of
     // the process takes a change at its next pass.
     static void SetFollowing(bool on) { following_.store(on, std::memory_order_relaxed); }
     static bool Following() { return following_.load(std::memory_order_relaxed); }
@@ -139,6 +140,6 @@ private:
     static constexpr std::size_t MaxHoldOff = 1u << 16;
     std::size_t holdOff_ = 0;
     std::size_t heldOff_ = 0;
-    static inline std::atomic<bool> following_ = true;
+    static inline std::atomic<bool> following_ = IdPlaceListenerByDefault;
     std::jthread thread_;
 };
