@@ -27,11 +27,11 @@ std::string threads(const CpuUse &use, bool withOthers)
 }
 
 // The tool's goal against the bare loop: with the senders apart, as the tool
-// is used, 2.2x at 10,000/s and 2.5x at 1,000/s, every datagram answered;
+// is used, 1.6x at 10,000/s and 2.0x at 1,000/s, every datagram answered;
 // with everything shared the earlier 3x.
 std::string goal(const CpuUse &tool, const CpuUse &loop, int perSecond, bool apart)
 {
-    const double limit = !apart ? 3.0 : perSecond >= 10000 ? 2.2 : 2.5;
+    const double limit = !apart ? 3.0 : perSecond >= 10000 ? 1.6 : 2.0;
     const bool met = loop.percent > 0 && ratioToLoop(tool, loop) <= limit;
     std::string text = "<= " + TableNumber(limit, 2) + "x " + (met ? "met" : "MISSED");
     if (apart)
