@@ -49,7 +49,7 @@ CpuCase BenchDriver::cpuCase(int perSecond, int senders, const CpuPlacement &pla
         if (window())
             c.form.Add(paced(FormPort, perSecond, senders, Paced::Tool, placement, turn));
         if (window() && placement.Apart())
-            c.formUnplaced.Add(paced(FormPort, perSecond, senders, Paced::ToolUnplaced, placement, turn));
+            c.formPlaced.Add(paced(FormPort, perSecond, senders, Paced::ToolPlaced, placement, turn));
         if (reference() && minimal_)
             c.minimal.Add(paced(minimal_->Port(), perSecond, senders, Paced::Minimal, placement, turn));
         if (reference() && handOffPort_ != 0)
@@ -90,7 +90,7 @@ BusyCpuRow BenchDriver::busyCpu(const CpuPlacement &placement)
     }
     {
         UiProbe probe(ui_);
-        row.use = paced(FormPort, row.perSecond, 1, Paced::Tool, placement, cpuPhase_);
+        row.use = paced(FormPort, row.perSecond, 1, Paced::ToolPlaced, placement, cpuPhase_);
         row.probeMs = probe.Stop();
     }
     row.windowCpuAfter = OnUiThread(ui_, [] { return ::sched_getcpu(); });
@@ -120,14 +120,14 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
                           BenchClock::duration length, pid_t process)
 {
     // The driver thread (and the senders it starts) on the senders' CPUs,
-    // everything else on the servers'. Unplaced: every listener of the
-    // process left where the system puts it, as before they placed themselves.
-    const bool unplaced = side == Paced::ToolUnplaced;
-    TIdUDPListenerThread::SetFollowing(!unplaced);
+    // everything else on the servers'. Placed: every listener of the
+    // process keeps to the CPU its read step last ran on.
+    const bool placed = side == Paced::ToolPlaced || IdPlaceListenerByDefault;
+    TIdUDPListenerThread::SetFollowing(placed);
     struct FollowingAgain {
         ~FollowingAgain() { TIdUDPListenerThread::SetFollowing(IdPlaceListenerByDefault); }
     } followingAgain;
-    placement.Apply(pinned_, unplaced);
+    placement.Apply(pinned_, !placed);
     if (process != 0)
         placement.ApplyToProcess(process);
     // What the run before left behind is worked off first.
@@ -250,7 +250,7 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
                 add(thread, tid == handOffHandler_ ? &use.windowPercent : &use.listenerPercent);
             break;
         case Paced::Minimal:
-        case Paced::ToolUnplaced:
+        case Paced::ToolPlaced:
         case Paced::Tool: {
             const bool minimalListener = minimal_ && minimal_->Threads().count(tid) != 0;
             if (tid == main)

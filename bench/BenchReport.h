@@ -70,7 +70,7 @@ struct CpuCase {
     int senders = 0;    // each with one datagram in flight while the server keeps up
     CpuUse reference;
     CpuUse form;
-    CpuUse formUnplaced;  // the same with its listener left where the system puts it
+    CpuUse formPlaced;  // the same with its listener kept to the window thread's CPU
     CpuUse minimal;  // the least a Qt window does for the same (MinimalWindow)
     CpuUse handOff;  // the tool's server and hand-off without the window (HandOffServer)
     CpuUse packetSender;  // Packet Sender's GUI server (PacketSenderPeer), its whole process

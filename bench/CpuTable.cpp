@@ -100,7 +100,7 @@ void CpuTable::printBusyCpu(const BusyCpuRow &row)
             "% core", "", "answered", "switches/dg", "goal");
     const bool all = use.answers >= use.sent;
     const bool live = row.probeMs.Count() > 0 && row.probeMs.Max() <= 100;
-    columns("  udptester beside a CPU-bound process", percent(use.percent), "",
+    columns("  udptester, listener near its window thread", percent(use.percent), "",
             percent(use.AnsweredPercent()) + "%",
             TableNumber(use.switchesPerDatagram, 2) + " (" + TableNumber(use.involuntaryPerDatagram, 2) + ")",
             std::string(all ? "every one answered" : "NOT every one answered") + (live ? ", window live" : ", window NOT live"));
@@ -120,9 +120,9 @@ void CpuTable::printCase(const CpuCase &c, bool apart)
     server("  udptester", c, c.form, goal(c.form, c.reference, c.perSecond, apart));
     if (c.form.measured)
         line("    window / listener / other threads (%)", threads(c.form, true));
-    server("  udptester, its own placement off", c, c.formUnplaced);
-    if (c.formUnplaced.measured)
-        line("    window / listener / other threads (%)", threads(c.formUnplaced, true));
+    server("  udptester, listener kept near the window thread", c, c.formPlaced);
+    if (c.formPlaced.measured)
+        line("    window / listener / other threads (%)", threads(c.formPlaced, true));
     server("  minimal Qt window", c, c.minimal);
     if (c.minimal.measured)
         line("    window / listener / other threads (%)",

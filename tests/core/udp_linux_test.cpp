@@ -375,10 +375,11 @@ std::vector<pid_t> taskIds()
 }
 
 // The process's CPUs (its main thread's, the one running the test) as the
-// test set them, given back at the end with the following switch.
+// test set them, given back at the end with the following switch, which is
+// on meanwhile.
 class ProcessCpus {
 public:
-    ProcessCpus() : before_(cpusOf(0)) {}
+    ProcessCpus() : before_(cpusOf(0)) { TIdUDPListenerThread::SetFollowing(true); }
     ~ProcessCpus()
     {
         setCpus(0, before_);

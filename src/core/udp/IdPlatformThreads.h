@@ -4,13 +4,10 @@
 
 // Where threads run, so that two threads that wake each other all the time
 // can be kept on one CPU. Whether the listener does so unless told
-// otherwise: on Linux; on Windows only once it has been measured to pay
-// there (under Wine it has not been).
-#ifdef _WIN32
+// otherwise: not while it has not been measured to pay. On this project's
+// Linux machine it came out no cheaper than a free listener, and dearer at a
+// steady 1,000 datagrams/s from one sender; under Wine no cheaper either.
 inline constexpr bool IdPlaceListenerByDefault = false;
-#else
-inline constexpr bool IdPlaceListenerByDefault = true;
-#endif
 // CPUs are numbered from 0 (on Windows within the process's processor
 // group).
 //

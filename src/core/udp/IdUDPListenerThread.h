@@ -60,9 +60,9 @@ public:
     // pause. Not shown to anyone: the program reports nothing.
     std::size_t Failures() const { return failures_; }
 
-    // Whether listeners keep to the CPU their read step last ran on (by
-    // default where IdPlaceListenerByDefault; the benchmark switches it off
-    // to compare). Every listener of
+    // Whether listeners keep to the CPU their read step last ran on (as
+    // IdPlaceListenerByDefault unless switched; the benchmark switches it to
+    // compare). Every listener of
     // the process takes a change at its next pass.
     static void SetFollowing(bool on) { following_.store(on, std::memory_order_relaxed); }
     static bool Following() { return following_.load(std::memory_order_relaxed); }
