@@ -120,7 +120,7 @@ void CpuTable::printCase(const CpuCase &c, bool apart)
     server("  udptester", c, c.form, goal(c.form, c.reference, c.perSecond, apart));
     if (c.form.measured)
         line("    window / listener / other threads (%)", threads(c.form, true));
-    server("  udptester, listener kept near the window thread", c, c.formPlaced);
+    server("  udptester, listener near its window thread", c, c.formPlaced);
     if (c.formPlaced.measured)
         line("    window / listener / other threads (%)", threads(c.formPlaced, true));
     server("  minimal Qt window", c, c.minimal);
