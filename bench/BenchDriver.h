@@ -80,11 +80,12 @@ private:
     void presses(BenchReport &report);
     void cpu(BenchReport &report);
     CpuCase cpuCase(int perSecond, int senders, const CpuPlacement &placement, std::string &packetSenderMissing);
-    enum class Paced { Bare, HandOff, Minimal, Tool, Process };
+    enum class Paced { Bare, HandOff, Minimal, Tool, ToolPlaced, Process };
     // One paced run against the server on `port`; Process: the whole of `process`.
     CpuUse paced(std::uint16_t port, int perSecond, int senders, Paced side, const CpuPlacement &placement,
                  BenchClock::duration length, pid_t process = 0);
     void account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &used, const std::set<pid_t> &senders) const;
+    BusyCpuRow busyCpu(const CpuPlacement &placement);
     bool minimalShowsLatest();
     bool memo2Shows(long long index);
     bool reference() const { return sides_ != Sides::WindowOnly; }

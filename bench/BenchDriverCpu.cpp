@@ -6,8 +6,14 @@
 #include "PacketSenderPeer.h"
 #include "Payloads.h"
 #include "ThreadCpu.h"
+#include "UiProbe.h"
+
+#include "../src/core/udp/IdUDPListenerThread.h"
 
 #include <atomic>
+#include <csignal>
+#include <sched.h>
+#include <sys/wait.h>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +31,8 @@ void BenchDriver::cpu(BenchReport &report)
             for (int perSecond : {1000, 10000})
                 rows.cases.push_back(cpuCase(perSecond, senders, placement, report.packetSenderMissing));
         report.cpu.push_back(std::move(rows));
+        if (placement.Apart() && window())
+            report.busyCpu = busyCpu(placement);
     }
     // Everything free again, on every CPU.
     placements.back().Apply(pinned_);
@@ -40,6 +48,8 @@ CpuCase BenchDriver::cpuCase(int perSecond, int senders, const CpuPlacement &pla
             c.reference.Add(paced(referencePort_, perSecond, senders, Paced::Bare, placement, turn));
         if (window())
             c.form.Add(paced(FormPort, perSecond, senders, Paced::Tool, placement, turn));
+        if (window() && placement.Apart())
+            c.formPlaced.Add(paced(FormPort, perSecond, senders, Paced::ToolPlaced, placement, turn));
         if (reference() && minimal_)
             c.minimal.Add(paced(minimal_->Port(), perSecond, senders, Paced::Minimal, placement, turn));
         if (reference() && handOffPort_ != 0)
@@ -56,6 +66,38 @@ CpuCase BenchDriver::cpuCase(int perSecond, int senders, const CpuPlacement &pla
                 paced(peer->Port(), perSecond, senders, Paced::Process, placement, cpuPhase_, peer->Pid());
     }
     return c;
+}
+
+BusyCpuRow BenchDriver::busyCpu(const CpuPlacement &placement)
+{
+    progress("CPU row beside a CPU-bound process on the window thread's CPU");
+    BusyCpuRow row;
+    row.perSecond = 1000;
+    row.busyCpu = OnUiThread(ui_, [] { return ::sched_getcpu(); });
+    if (row.busyCpu < 0)
+        return row;
+    // Another program that wants that CPU all the time, and may run there only.
+    const pid_t busy = ::fork();
+    if (busy < 0)
+        return row;
+    if (busy == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(row.busyCpu, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        for (;;)
+            asm volatile("" ::: "memory");
+    }
+    {
+        UiProbe probe(ui_);
+        row.use = paced(FormPort, row.perSecond, 1, Paced::ToolPlaced, placement, cpuPhase_);
+        row.probeMs = probe.Stop();
+    }
+    row.windowCpuAfter = OnUiThread(ui_, [] { return ::sched_getcpu(); });
+    ::kill(busy, SIGKILL);
+    ::waitpid(busy, nullptr, 0);
+    row.measured = true;
+    return row;
 }
 
 bool BenchDriver::minimalShowsLatest()
@@ -78,8 +120,14 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
                           BenchClock::duration length, pid_t process)
 {
     // The driver thread (and the senders it starts) on the senders' CPUs,
-    // everything else on the servers'.
-    placement.Apply(pinned_);
+    // everything else on the servers'. Placed: every listener of the
+    // process keeps to the CPU its read step last ran on.
+    const bool placed = side == Paced::ToolPlaced || IdPlaceListenerByDefault;
+    TIdUDPListenerThread::SetFollowing(placed);
+    struct FollowingAgain {
+        ~FollowingAgain() { TIdUDPListenerThread::SetFollowing(IdPlaceListenerByDefault); }
+    } followingAgain;
+    placement.Apply(pinned_, !placed);
     if (process != 0)
         placement.ApplyToProcess(process);
     // What the run before left behind is worked off first.
@@ -153,6 +201,8 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
             use.windowPercent *= 100.0 / wallNs;
             use.listenerPercent *= 100.0 / wallNs;
             use.otherPercent *= 100.0 / wallNs;
+            use.windowMovesPerSecond *= 1e9 / wallNs;
+            use.listenerMovesPerSecond *= 1e9 / wallNs;
         }
     }
     if (use.sent > 0) {
@@ -172,6 +222,10 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
         use.percent += ns;
         if (part)
             *part += ns;
+        if (part == &use.windowPercent)
+            use.windowMovesPerSecond += static_cast<double>(thread.migrations);
+        else if (part == &use.listenerPercent)
+            use.listenerMovesPerSecond += static_cast<double>(thread.migrations);
         use.switchesPerDatagram += static_cast<double>(thread.switches);
         use.involuntaryPerDatagram += static_cast<double>(thread.involuntary);
     };
@@ -196,6 +250,7 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
                 add(thread, tid == handOffHandler_ ? &use.windowPercent : &use.listenerPercent);
             break;
         case Paced::Minimal:
+        case Paced::ToolPlaced:
         case Paced::Tool: {
             const bool minimalListener = minimal_ && minimal_->Threads().count(tid) != 0;
             if (tid == main)
@@ -206,7 +261,7 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
                 break;
             else if (thread.name != processName)
                 add(thread, &use.otherPercent);
-            else if (side == Paced::Tool)
+            else if (side != Paced::Minimal)
                 add(thread, &use.listenerPercent);
             break;
         }

@@ -32,6 +32,8 @@ struct CpuUse {
     double windowPercent = 0;
     double listenerPercent = 0;
     double otherPercent = 0;
+    double windowMovesPerSecond = 0;  // its window thread's and listener's moves to another CPU
+    double listenerMovesPerSecond = 0;
     double seconds = 0;  // how long the senders sent
 
     double AnsweredPercent() const { return sent > 0 ? 100.0 * static_cast<double>(answers) / sent : 0; }
@@ -52,6 +54,8 @@ struct CpuUse {
         windowPercent = mix(windowPercent, more.windowPercent, seconds, more.seconds);
         listenerPercent = mix(listenerPercent, more.listenerPercent, seconds, more.seconds);
         otherPercent = mix(otherPercent, more.otherPercent, seconds, more.seconds);
+        windowMovesPerSecond = mix(windowMovesPerSecond, more.windowMovesPerSecond, seconds, more.seconds);
+        listenerMovesPerSecond = mix(listenerMovesPerSecond, more.listenerMovesPerSecond, seconds, more.seconds);
         switchesPerDatagram = mix(switchesPerDatagram, more.switchesPerDatagram, sentA, sentB);
         involuntaryPerDatagram = mix(involuntaryPerDatagram, more.involuntaryPerDatagram, sentA, sentB);
         sent += more.sent;
@@ -66,6 +70,7 @@ struct CpuCase {
     int senders = 0;    // each with one datagram in flight while the server keeps up
     CpuUse reference;
     CpuUse form;
+    CpuUse formPlaced;  // the same with its listener kept to the window thread's CPU
     CpuUse minimal;  // the least a Qt window does for the same (MinimalWindow)
     CpuUse handOff;  // the tool's server and hand-off without the window (HandOffServer)
     CpuUse packetSender;  // Packet Sender's GUI server (PacketSenderPeer), its whole process
@@ -77,6 +82,17 @@ struct CpuPlacementRows {
     bool apart = false;
     std::string description;
     std::vector<CpuCase> cases;
+};
+
+// The tool under a paced load while a CPU-bound process of its own holds the
+// CPU its window thread was on when the row began.
+struct BusyCpuRow {
+    bool measured = false;
+    int perSecond = 0;
+    int busyCpu = -1;
+    int windowCpuAfter = -1;  // where the window thread was when the row ended
+    CpuUse use;
+    Samples probeMs;  // the window thread's response meanwhile
 };
 
 // Everything the in-process run measured.
@@ -96,6 +112,7 @@ struct BenchReport {
     int presses = 0;
 
     std::vector<CpuPlacementRows> cpu;
+    BusyCpuRow busyCpu;
     std::string cpuPlacementMissing;  // a placement this machine cannot give, and why
     std::string packetSenderMissing;  // why Packet Sender has no rows
 };

@@ -47,6 +47,20 @@ void setThreadCpus(pid_t tid, const cpu_set_t &cpus)
     sched_setaffinity(tid, sizeof cpus, &cpus);
 }
 
+// As taskset gives a process its CPUs: a thread already within them, where
+// the program placed it itself, stays where it is.
+void restrictThread(pid_t tid, const cpu_set_t &cpus)
+{
+    cpu_set_t now, outside;
+    CPU_ZERO(&now);
+    if (sched_getaffinity(tid, sizeof now, &now) == 0) {
+        CPU_OR(&outside, &now, &cpus);
+        if (CPU_EQUAL(&outside, &cpus))
+            return;
+    }
+    setThreadCpus(tid, cpus);
+}
+
 } // namespace
 
 CpuPlacement::CpuPlacement(bool apart, const cpu_set_t &senders, const cpu_set_t &servers)
@@ -88,12 +102,12 @@ std::string CpuPlacement::Describe() const
     return text;
 }
 
-void CpuPlacement::Apply(const std::set<pid_t> &untouched) const
+void CpuPlacement::Apply(const std::set<pid_t> &untouched, bool freeWithin) const
 {
     const pid_t self = ThreadCpu::CurrentThread();
     for (const auto &[tid, thread] : ThreadCpu::Take())
         if (tid != self && untouched.count(tid) == 0)
-            setThreadCpus(tid, servers_);
+            (freeWithin ? setThreadCpus : restrictThread)(tid, servers_);
     setThreadCpus(self, senders_);
 }
 

@@ -24,8 +24,10 @@ public:
 
     // The calling thread (and the threads it starts from here on) to the
     // senders' CPUs, every other thread of this process but `untouched` to
-    // the servers'.
-    void Apply(const std::set<pid_t> &untouched) const;
+    // the servers', as taskset restricts a process: a thread that the
+    // program has already placed within them itself keeps its place. With
+    // `freeWithin` every such thread is free on all the servers' CPUs.
+    void Apply(const std::set<pid_t> &untouched, bool freeWithin = false) const;
     // Every thread of another process to the servers' CPUs.
     void ApplyToProcess(pid_t process) const;
     const cpu_set_t &Servers() const { return servers_; }

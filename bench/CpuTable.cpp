@@ -22,15 +22,16 @@ std::string percent(double value)
 std::string threads(const CpuUse &use, bool withOthers)
 {
     return percent(use.windowPercent) + " / " + percent(use.listenerPercent)
-           + (withOthers ? " / " + percent(use.otherPercent) : "");
+           + (withOthers ? " / " + percent(use.otherPercent) : "") + "   moves/s "
+           + TableNumber(use.windowMovesPerSecond) + " / " + TableNumber(use.listenerMovesPerSecond);
 }
 
 // The tool's goal against the bare loop: with the senders apart, as the tool
-// is used, 2.2x at 10,000/s and 2.5x at 1,000/s, every datagram answered;
+// is used, 1.6x at 10,000/s and 2.0x at 1,000/s, every datagram answered;
 // with everything shared the earlier 3x.
 std::string goal(const CpuUse &tool, const CpuUse &loop, int perSecond, bool apart)
 {
-    const double limit = !apart ? 3.0 : perSecond >= 10000 ? 2.2 : 2.5;
+    const double limit = !apart ? 3.0 : perSecond >= 10000 ? 1.6 : 2.0;
     const bool met = loop.percent > 0 && ratioToLoop(tool, loop) <= limit;
     std::string text = "<= " + TableNumber(limit, 2) + "x " + (met ? "met" : "MISSED");
     if (apart)
@@ -87,7 +88,27 @@ void CpuTable::Print(const BenchReport &r)
         std::fprintf(out_, "\n%s\n", rows.description.c_str());
         for (const CpuCase &c : rows.cases)
             printCase(c, rows.apart);
+        if (rows.apart && r.busyCpu.measured)
+            printBusyCpu(r.busyCpu);
     }
+}
+
+void CpuTable::printBusyCpu(const BusyCpuRow &row)
+{
+    const CpuUse &use = row.use;
+    columns("paced " + TableNumber(row.perSecond) + "/s, 1 sender, CPU " + TableNumber(row.busyCpu) + " busy",
+            "% core", "", "answered", "switches/dg", "goal");
+    const bool all = use.answers >= use.sent;
+    const bool live = row.probeMs.Count() > 0 && row.probeMs.Max() <= 100;
+    columns("  udptester, listener near its window thread", percent(use.percent), "",
+            percent(use.AnsweredPercent()) + "%",
+            TableNumber(use.switchesPerDatagram, 2) + " (" + TableNumber(use.involuntaryPerDatagram, 2) + ")",
+            std::string(all ? "every one answered" : "NOT every one answered") + (live ? ", window live" : ", window NOT live"));
+    line("    window / listener / other threads (%)", threads(use, true));
+    line("    window probe p50 / p99 / max (ms)", TableNumber(row.probeMs.Percentile(50), 1) + " / "
+                                                   + TableNumber(row.probeMs.Percentile(99), 1) + " / "
+                                                   + TableNumber(row.probeMs.Max(), 1) + "   window thread ended on CPU "
+                                                   + TableNumber(row.windowCpuAfter));
 }
 
 void CpuTable::printCase(const CpuCase &c, bool apart)
@@ -99,6 +120,9 @@ void CpuTable::printCase(const CpuCase &c, bool apart)
     server("  udptester", c, c.form, goal(c.form, c.reference, c.perSecond, apart));
     if (c.form.measured)
         line("    window / listener / other threads (%)", threads(c.form, true));
+    server("  udptester, listener near its window thread", c, c.formPlaced);
+    if (c.formPlaced.measured)
+        line("    window / listener / other threads (%)", threads(c.formPlaced, true));
     server("  minimal Qt window", c, c.minimal);
     if (c.minimal.measured)
         line("    window / listener / other threads (%)",

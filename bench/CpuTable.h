@@ -6,6 +6,7 @@
 struct BenchReport;
 struct CpuCase;
 struct CpuUse;
+struct BusyCpuRow;
 
 // Prints the CPU rows: for each placement and paced load, every server's
 // CPU beside the bare loop's of the same run, the share of datagrams it
@@ -17,6 +18,7 @@ public:
 
 private:
     void printCase(const CpuCase &c, bool apart);
+    void printBusyCpu(const BusyCpuRow &row);
     void server(const std::string &what, const CpuCase &c, const CpuUse &use, const std::string &goal = "");
     void line(const std::string &what, const std::string &rest);
     void columns(const std::string &what, const std::string &cpu, const std::string &ratio,

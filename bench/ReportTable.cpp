@@ -48,7 +48,7 @@ void ReportTable::Print(const BenchReport &r)
     double refP50 = ref.roundTrips.Percentile(50), winP50 = win.roundTrips.Percentile(50);
     double refP99 = ref.roundTrips.Percentile(99), winP99 = win.roundTrips.Percentile(99);
     row("round trip p50, 1 in flight (us)", number(refP50), number(winP50), ratio(winP50, refP50),
-        atMost(winP50, refP50, 1.5));
+        atMost(winP50, refP50, 1.2));
     row("round trip p99, 1 in flight (us)", number(refP99), number(winP99), ratio(winP99, refP99));
     if (r.referenceApartRoundTrips.Count() > 0) {
         double apartP50 = r.referenceApartRoundTrips.Percentile(50);
@@ -60,7 +60,7 @@ void ReportTable::Print(const BenchReport &r)
         ratio(win.inFlight8.PerSecond(), ref.inFlight8.PerSecond()));
     row("answers/s, 64 in flight", number(ref.inFlight64.PerSecond()), number(win.inFlight64.PerSecond()),
         ratio(win.inFlight64.PerSecond(), ref.inFlight64.PerSecond()),
-        atLeast(win.inFlight64.PerSecond(), ref.inFlight64.PerSecond(), 0.5));
+        atLeast(win.inFlight64.PerSecond(), ref.inFlight64.PerSecond(), 0.75));
     row("  windows stalled 100 ms (8 / 64)",
         number(ref.inFlight8.stalls) + " / " + number(ref.inFlight64.stalls),
         number(win.inFlight8.stalls) + " / " + number(win.inFlight64.stalls));
@@ -69,7 +69,7 @@ void ReportTable::Print(const BenchReport &r)
     const bool live = r.floodUiProbeMs.Count() > 0 && probeMax <= 100;
     row("flood: answers/s", number(ref.flood.PerSecond()), number(win.flood.PerSecond()),
         ratio(win.flood.PerSecond(), ref.flood.PerSecond()),
-        atLeast(win.flood.PerSecond(), ref.flood.PerSecond(), 0.5) + (live ? ", window live" : ", window NOT live"));
+        atLeast(win.flood.PerSecond(), ref.flood.PerSecond(), 0.85) + (live ? ", window live" : ", window NOT live"));
     row("flood: datagrams sent/s", number(ref.flood.sent / ref.flood.seconds),
         number(win.flood.sent / win.flood.seconds));
     row("flood: kernel drops, server socket", number(ref.floodServerDrops), number(win.floodServerDrops));

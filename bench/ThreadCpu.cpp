@@ -34,6 +34,20 @@ void readSwitches(const std::string &path, ThreadCpu::Thread &thread)
     thread.switches = voluntary + thread.involuntary;
 }
 
+// se.nr_migrations of /proc/.../sched, which kernels with scheduler
+// debugging have.
+long long readMigrations(const std::string &path)
+{
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("se.nr_migrations", 0) != 0)
+            continue;
+        const auto colon = line.find(':');
+        return colon == std::string::npos ? 0 : std::stoll(line.substr(colon + 1));
+    }
+    return 0;
+}
+
 std::string processFolder(pid_t process)
 {
     return process == 0 ? std::string("/proc/self") : "/proc/" + std::to_string(process);
@@ -62,6 +76,7 @@ ThreadCpu::Snapshot ThreadCpu::Take(pid_t process)
             continue;  // gone meanwhile
         Thread thread{firstLine(task + "/comm"), std::stoll(schedstat)};
         readSwitches(task + "/status", thread);
+        thread.migrations = readMigrations(task + "/sched");
         threads.emplace(static_cast<pid_t>(std::stol(entry->d_name)), std::move(thread));
     }
     ::closedir(dir);
@@ -80,7 +95,8 @@ ThreadCpu::Snapshot ThreadCpu::Between(const Snapshot &before, const Snapshot &a
         }
         used.emplace(tid, Thread{thread.name, thread.nanoseconds - then->second.nanoseconds,
                                  thread.switches - then->second.switches,
-                                 thread.involuntary - then->second.involuntary});
+                                 thread.involuntary - then->second.involuntary,
+                                 thread.migrations - then->second.migrations});
     }
     return used;
 }

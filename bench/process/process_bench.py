@@ -111,9 +111,9 @@ def main():
     rss_ours, rss_theirs = median(ours, "rss", 1 / 1024), median(theirs, "rss", 1 / 1024)
     row(f"process-level (median of {args.runs})", "udptester", "packetsender", "ratio", "goal")
     row("start to window shown (ms)", f"{start_ours:.0f}", f"{start_theirs:.0f}",
-        f"{start_ours / start_theirs:.3f}x", at_most(start_ours / start_theirs, 0.4))
+        f"{start_ours / start_theirs:.3f}x", at_most(start_ours / start_theirs, 0.35))
     row("idle resident memory, VmRSS (MiB)", f"{rss_ours:.1f}", f"{rss_theirs:.1f}",
-        f"{rss_ours / rss_theirs:.3f}x", at_most(rss_ours / rss_theirs, 0.4))
+        f"{rss_ours / rss_theirs:.3f}x", at_most(rss_ours / rss_theirs, 0.35))
     idle_worst = worst(ours, "close", 1000)
     pour_worst = worst(pouring, "close_pouring", 1000)
     row("close to process gone, idle (ms)", f"{median(ours, 'close', 1000):.0f}",

@@ -6,6 +6,7 @@
 #include "../support/LoopbackPeer.h"
 #include "../support/PrivateNetwork.h"
 
+#include "../../src/core/form/HandOffQueue.h"
 #include "../../src/core/udp/IdException.h"
 #include "../../src/core/udp/IdResolver.h"
 #include "../../src/core/udp/IdSocketHandle.h"
@@ -17,8 +18,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sched.h>
@@ -335,4 +339,244 @@ TEST(Listener, ASocketWhoseReceiveKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnc
     EXPECT_GE(failures, 1u);
     EXPECT_LE(failures, MostAttemptsInTheWindow);
     EXPECT_EQ(delivered, 0);
+}
+
+namespace {
+
+std::vector<int> cpusOf(pid_t tid)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(tid, sizeof set, &set) != 0)
+        return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            cpus.push_back(cpu);
+    return cpus;
+}
+
+void setCpus(pid_t tid, const std::vector<int> &cpus)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &set);
+    ASSERT_EQ(::sched_setaffinity(tid, sizeof set, &set), 0);
+}
+
+std::vector<pid_t> taskIds()
+{
+    std::vector<pid_t> ids;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The process's CPUs (its main thread's, the one running the test) as the
+// test set them, given back at the end with the following switch, which is
+// on meanwhile.
+class ProcessCpus {
+public:
+    ProcessCpus() : before_(cpusOf(0)) { TIdUDPListenerThread::SetFollowing(true); }
+    ~ProcessCpus()
+    {
+        setCpus(0, before_);
+        TIdUDPListenerThread::SetFollowing(IdPlaceListenerByDefault);
+    }
+    const std::vector<int> &Before() const { return before_; }
+
+private:
+    std::vector<int> before_;
+};
+
+// A listener whose hand-offs run on a window thread of the test's, which
+// keeps to the CPU the test names (or, alternating, to each of two in turn,
+// one batch on each), as the scheduler might place a free window thread.
+class PlacedListener {
+public:
+    PlacedListener()
+    {
+        binding_.IP = "127.0.0.1";
+        binding_.AllocateAndBind(false);
+        window_ = std::jthread([this](std::stop_token stop) { runWindow(stop); });
+        const std::vector<pid_t> before = taskIds();
+        listener_.emplace(std::vector<TIdSocketHandle *>{&binding_}, 8192,
+                          [this](IdMemoryStream &, TIdSocketHandle &) {
+                              std::lock_guard lock(mutex_);
+                              ++handled_;
+                              handledOn_ = IdCurrentCpu();
+                              changed_.notify_all();
+                          },
+                          &queue_);
+        listener_->Start();
+        for (pid_t tid : taskIds())
+            if (!std::binary_search(before.begin(), before.end(), tid))
+                listenerTid_ = tid;
+    }
+    ~PlacedListener()
+    {
+        // The listener goes before the window thread and the queue it hands to.
+        listener_.reset();
+        window_.request_stop();
+    }
+
+    void KeepWindowOn(int cpu) { windowCpu_ = cpu; }
+    void AlternateWindowBetween(int a, int b)
+    {
+        alternate_ = b;
+        windowCpu_ = a;
+    }
+    pid_t ListenerTid() const { return listenerTid_; }
+    TIdUDPListenerThread &Listener() { return *listener_; }
+
+    // Sends one datagram and waits until the window thread has handled it;
+    // the CPU it was handled on, or -1 when it never was.
+    int Deliver()
+    {
+        std::unique_lock lock(mutex_);
+        const long long before = handled_;
+        peer_.SendTo(binding_.Socket().LocalAddress().port, "abc");
+        if (!changed_.wait_for(lock, std::chrono::seconds(5), [&] { return handled_ > before; }))
+            return -1;
+        return handledOn_;
+    }
+
+private:
+    void runWindow(std::stop_token stop)
+    {
+        int on = -1;
+        while (!stop.stop_requested()) {
+            if (!readable(queue_.Handle(), 20))
+                continue;
+            if (int want = windowCpu_.load(); want >= 0 && want != on) {
+                setCpus(0, {want});
+                on = want;
+            }
+            queue_.RunPending();
+            if (int other = alternate_.load(); other >= 0) {
+                alternate_ = on;
+                windowCpu_ = other;
+            }
+        }
+    }
+
+    TIdSocketHandle binding_;
+    LoopbackPeer peer_;
+    HandOffQueue queue_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long long handled_ = 0;
+    int handledOn_ = -1;
+    std::atomic<int> windowCpu_ = -1;
+    std::atomic<int> alternate_ = -1;
+    std::jthread window_;
+    pid_t listenerTid_ = 0;
+    std::optional<TIdUDPListenerThread> listener_;
+};
+
+// Two CPUs this test may use, or a reason to skip.
+bool twoCpus(int &a, int &b)
+{
+    const std::vector<int> mine = cpusOf(0);
+    if (mine.size() < 2)
+        return false;
+    a = mine[0];
+    b = mine[1];
+    return true;
+}
+
+// Delivers datagrams, one batch each, until `done` holds; false after 20.
+template <typename Condition>
+bool deliverUntil(PlacedListener &placed, Condition done)
+{
+    for (int i = 0; i < 20; ++i) {
+        if (placed.Deliver() < 0)
+            return false;
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ListenerPlacement, KeepsToTheWindowThreadsCpuAndFollowsItWhenItMoves)
+{
+    int a, b;
+    if (!twoCpus(a, b))
+        GTEST_SKIP() << "needs two CPUs";
+    ProcessCpus restore;
+    PlacedListener placed;
+    placed.KeepWindowOn(a);
+    ASSERT_EQ(placed.Deliver(), a);
+    EXPECT_TRUE(deliverUntil(placed, [&] { return placed.Listener().PlacedOn() == a; }));
+    EXPECT_EQ(cpusOf(placed.ListenerTid()), std::vector<int>{a});
+
+    placed.KeepWindowOn(b);
+    EXPECT_TRUE(deliverUntil(placed, [&] { return placed.Listener().PlacedOn() == b; }));
+    EXPECT_EQ(cpusOf(placed.ListenerTid()), std::vector<int>{b});
+
+    // Switched off, it is free again on every CPU the process may use.
+    TIdUDPListenerThread::SetFollowing(false);
+    EXPECT_TRUE(deliverUntil(placed, [&] { return placed.Listener().PlacedOn() == -1; }));
+    EXPECT_EQ(cpusOf(placed.ListenerTid()), restore.Before());
+}
+
+TEST(ListenerPlacement, NeverKeepsToACpuTheProcessMayNotUse)
+{
+    int a, b;
+    if (!twoCpus(a, b))
+        GTEST_SKIP() << "needs two CPUs";
+    ProcessCpus restore;
+    // The process may use b only; its window thread runs on a all the same.
+    setCpus(0, {b});
+    PlacedListener placed;
+    placed.KeepWindowOn(a);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(placed.Deliver(), a);
+    EXPECT_EQ(placed.Listener().PlacedOn(), -1);
+    EXPECT_EQ(placed.Listener().Moves(), 0u);
+    EXPECT_EQ(cpusOf(placed.ListenerTid()), std::vector<int>{b});
+}
+
+TEST(ListenerPlacement, ATasksetOfTheWholeProcessIsKeptToAndFreedWithin)
+{
+    int a, b;
+    if (!twoCpus(a, b))
+        GTEST_SKIP() << "needs two CPUs";
+    ProcessCpus restore;
+    setCpus(0, {a, b});
+    PlacedListener placed;
+    placed.KeepWindowOn(a);
+    ASSERT_TRUE(deliverUntil(placed, [&] { return placed.Listener().PlacedOn() == a; }));
+    // As `taskset -a -p` moves every thread of the running program to b.
+    setCpus(0, {b});
+    setCpus(placed.ListenerTid(), {b});
+    placed.KeepWindowOn(b);
+    EXPECT_TRUE(deliverUntil(placed, [&] {
+        EXPECT_EQ(cpusOf(placed.ListenerTid()), std::vector<int>{b});
+        return placed.Listener().PlacedOn() == b;
+    }));
+    // Free again means free on what the user left the process, not on all CPUs.
+    TIdUDPListenerThread::SetFollowing(false);
+    EXPECT_TRUE(deliverUntil(placed, [&] { return placed.Listener().PlacedOn() == -1; }));
+    EXPECT_EQ(cpusOf(placed.ListenerTid()), std::vector<int>{b});
+}
+
+TEST(ListenerPlacement, AWindowThreadWokenElsewhereEachTimeCostsAFewMovesNotOneABatch)
+{
+    int a, b;
+    if (!twoCpus(a, b))
+        GTEST_SKIP() << "needs two CPUs";
+    ProcessCpus restore;
+    PlacedListener placed;
+    placed.AlternateWindowBetween(a, b);
+    constexpr int Batches = 64;
+    for (int i = 0; i < Batches; ++i)
+        ASSERT_GE(placed.Deliver(), 0);
+    // Letting go and waiting twice as long each time: about log2(64) tries.
+    EXPECT_GE(placed.Listener().Moves(), 1u);
+    EXPECT_LE(placed.Listener().Moves(), 8u);
 }

@@ -350,6 +350,34 @@ TEST(Peer, AddressesReadAsDottedDecimalHighByteFirst)
         EXPECT_EQ((IdPeer{c.address, 0}.AddressText()), c.text);
 }
 
+TEST(Platform, AThreadKeptOnOneCpuRunsThereAndIsFreeAgainOnTheProcesssCpus)
+{
+    // On a thread of its own, so that the test runner's stays as it was.
+    std::vector<int> before, kept, after;
+    int ranOn = -2;
+    bool keptOk = false, freed = false;
+    std::thread([&] {
+        before = IdThreadCpus();
+        if (before.empty())
+            return;
+        keptOk = IdKeepThreadOnCpu(before.back());
+        kept = IdThreadCpus();
+        ranOn = IdCurrentCpu();
+        freed = IdFreeThread();
+        after = IdThreadCpus();
+    }).join();
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(keptOk);
+    EXPECT_EQ(kept, std::vector<int>{before.back()});
+    EXPECT_EQ(ranOn, before.back());
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(after, before);
+    for (int cpu : before)
+        EXPECT_TRUE(IdProcessAllowsCpu(cpu)) << cpu;
+    EXPECT_FALSE(IdProcessAllowsCpu(-1));
+    EXPECT_FALSE(IdKeepThreadOnCpu(-1));
+}
+
 TEST(WakeEvent, ASignalWakesTheWaitUntilResetHoweverOftenItCame)
 {
     IdWakeEvent wake;

@@ -7,9 +7,10 @@
 //
 // Every difference between Linux and Windows in the core sits in a few
 // headers, split by concern so that each file compiles only the system
-// headers it uses: this one, IdPlatformSockets.h, IdPlatformWake.h and
-// IdPlatformNameLookup.h, implemented by IdPlatformPosix.cpp and
-// IdPlatformWin32.cpp; and the code page's converter beside the CP949 table,
+// headers it uses: this one, IdPlatformSockets.h, IdPlatformWake.h,
+// IdPlatformNameLookup.h and IdPlatformThreads.h, implemented by
+// IdPlatformPosix.cpp and IdPlatformWin32.cpp; and the code page's converter
+// beside the CP949 table,
 // exchange/Cp949Converter.h with Cp949ConverterPosix.cpp and
 // Cp949ConverterWin32.cpp. No other file of the core includes a header of
 // one system only.

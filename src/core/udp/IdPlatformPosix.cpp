@@ -1,5 +1,6 @@
 #include "IdPlatformNameLookup.h"
 #include "IdPlatformSockets.h"
+#include "IdPlatformThreads.h"
 #include "IdPlatformWake.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <linux/errqueue.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -237,4 +239,56 @@ bool IdDrainWake(IdNativeSocket s)
 {
     std::uint64_t count = 0;
     return ::read(s, &count, sizeof count) == sizeof count;
+}
+
+int IdCurrentCpu()
+{
+    return ::sched_getcpu();
+}
+
+namespace {
+
+// The main thread's CPUs stand for the process's: the thread that taskset
+// sets when it is given the program's process id.
+bool processCpus(cpu_set_t &cpus)
+{
+    CPU_ZERO(&cpus);
+    return ::sched_getaffinity(::getpid(), sizeof cpus, &cpus) == 0;
+}
+
+} // namespace
+
+bool IdProcessAllowsCpu(int cpu)
+{
+    cpu_set_t cpus;
+    return cpu >= 0 && cpu < CPU_SETSIZE && processCpus(cpus) && CPU_ISSET(cpu, &cpus);
+}
+
+bool IdKeepThreadOnCpu(int cpu)
+{
+    if (cpu < 0 || cpu >= CPU_SETSIZE)
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return ::sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+bool IdFreeThread()
+{
+    cpu_set_t cpus;
+    return processCpus(cpus) && ::sched_setaffinity(0, sizeof cpus, &cpus) == 0;
+}
+
+std::vector<int> IdThreadCpus()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    std::vector<int> list;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+        return list;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &cpus))
+            list.push_back(cpu);
+    return list;
 }

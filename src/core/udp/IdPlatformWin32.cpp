@@ -1,5 +1,6 @@
 #include "IdPlatformNameLookup.h"
 #include "IdPlatformSockets.h"
+#include "IdPlatformThreads.h"
 #include "IdPlatformWake.h"
 
 #include <mswsock.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 int IdLastError()
 {
@@ -288,4 +290,58 @@ bool IdDrainWake(IdNativeSocket s)
     while (::recv(s, &byte, 1, 0) == 1)
         any = true;
     return any;
+}
+
+int IdCurrentCpu()
+{
+    return static_cast<int>(::GetCurrentProcessorNumber());
+}
+
+namespace {
+
+constexpr int MaskBits = static_cast<int>(sizeof(DWORD_PTR) * 8);
+
+DWORD_PTR processCpus()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+        return 0;
+    return process;
+}
+
+} // namespace
+
+bool IdProcessAllowsCpu(int cpu)
+{
+    return cpu >= 0 && cpu < MaskBits && (processCpus() >> cpu & 1) != 0;
+}
+
+bool IdKeepThreadOnCpu(int cpu)
+{
+    if (cpu < 0 || cpu >= MaskBits)
+        return false;
+    return ::SetThreadAffinityMask(::GetCurrentThread(), DWORD_PTR(1) << cpu) != 0;
+}
+
+bool IdFreeThread()
+{
+    const DWORD_PTR cpus = processCpus();
+    return cpus != 0 && ::SetThreadAffinityMask(::GetCurrentThread(), cpus) != 0;
+}
+
+std::vector<int> IdThreadCpus()
+{
+    // Windows tells a thread's mask only as the one a new mask replaces.
+    std::vector<int> list;
+    const DWORD_PTR cpus = processCpus();
+    if (cpus == 0)
+        return list;
+    const DWORD_PTR mine = ::SetThreadAffinityMask(::GetCurrentThread(), cpus);
+    if (mine == 0)
+        return list;
+    ::SetThreadAffinityMask(::GetCurrentThread(), mine);
+    for (int cpu = 0; cpu < MaskBits; ++cpu)
+        if (mine >> cpu & 1)
+            list.push_back(cpu);
+    return list;
 }

@@ -60,6 +60,8 @@ void TIdUDPListenerThread::Run(const std::stop_token &stop)
     // the batch is done long before the next datagram comes, and nobody has
     // to wake the listener for it.
     while (!stop.stop_requested()) {
+        if (placedOn_.load(std::memory_order_relaxed) >= 0 && !Following())
+            Follow(-1);
         for (auto &f : fds)
             f.revents = 0;
         const int ready = wait_(fds.data(), fds.size(), WaitLimitMs);
@@ -109,7 +111,52 @@ bool TIdUDPListenerThread::Settle(const std::stop_token &stop)
         // Whatever escaped the hand-off cost that batch only.
     }
     handedOff_ = false;
+    if (handled)
+        Follow(handOff_.ranOn);
     return handled;
+}
+
+void TIdUDPListenerThread::Follow(int cpu)
+{
+    // Each datagram wakes the listener, which wakes the window thread; on
+    // one CPU the second wake-up need not cross to another. So the listener
+    // keeps to the CPU the window thread last took a batch on. The window
+    // thread stays free, and the scheduler often wakes it on another, idle
+    // CPU because the listener is still running on this one: then the
+    // listener lets go at once and waits twice as many batches as the last
+    // time before it tries again, so chasing costs a move now and then,
+    // never one a datagram. The same letting go takes it off a CPU that
+    // another program has taken, from which the scheduler moves the window
+    // thread away: within one batch.
+    if (!Following())
+        cpu = -1;
+    const int placed = placedOn_.load(std::memory_order_relaxed);
+    if (placed >= 0) {
+        if (cpu == placed) {
+            holdOff_ /= 2;
+            return;
+        }
+        IdFreeThread();
+        placedOn_.store(-1, std::memory_order_relaxed);
+        holdOff_ = std::min(2 * holdOff_ + 1, MaxHoldOff);
+        heldOff_ = holdOff_;
+        return;
+    }
+    if (cpu < 0)
+        return;
+    if (heldOff_ > 0) {
+        --heldOff_;
+        return;
+    }
+    // Only where the process may run: a CPU the user's taskset has taken
+    // from the process since is not taken up again.
+    if (IdProcessAllowsCpu(cpu) && IdKeepThreadOnCpu(cpu)) {
+        placedOn_.store(cpu, std::memory_order_relaxed);
+        moves_.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        holdOff_ = MaxHoldOff;
+        heldOff_ = holdOff_;
+    }
 }
 
 void TIdUDPListenerThread::PauseAfterFailure()

@@ -3,6 +3,7 @@
 #include "IdMemoryStream.h"
 #include "IdPause.h"
 #include "IdPlatformSockets.h"
+#include "IdPlatformThreads.h"
 #include "IdSocket.h"
 #include "IdSynchronizer.h"
 #include "IdWakeEvent.h"
@@ -59,6 +60,17 @@ public:
     // pause. Not shown to anyone: the program reports nothing.
     std::size_t Failures() const { return failures_; }
 
+    // Whether listeners keep to the CPU their read step last ran on (as
+    // IdPlaceListenerByDefault unless switched; the benchmark switches it to
+    // compare). Every listener of
+    // the process takes a change at its next pass.
+    static void SetFollowing(bool on) { following_.store(on, std::memory_order_relaxed); }
+    static bool Following() { return following_.load(std::memory_order_relaxed); }
+    // The CPU this listener keeps to, or -1 while it is free, and how often
+    // it has taken one. For tests.
+    int PlacedOn() const { return placedOn_.load(std::memory_order_relaxed); }
+    std::size_t Moves() const { return moves_.load(std::memory_order_relaxed); }
+
 private:
     struct Datagram {
         IdMemoryStream data;
@@ -74,11 +86,17 @@ private:
     class BatchHandOff : public IdHandOff {
     public:
         explicit BatchHandOff(TIdUDPListenerThread &listener) : listener_(listener) {}
-        void Run() override { listener_.Deliver(*binding, count, stop); }
+        void Run() override
+        {
+            ranOn = IdCurrentCpu();
+            listener_.Deliver(*binding, count, stop);
+        }
 
         TIdSocketHandle *binding = nullptr;
         std::size_t count = 0;
         std::stop_token stop;
+        // Where the window thread took it; read by the listener once awaited.
+        int ranOn = -1;
 
     private:
         TIdUDPListenerThread &listener_;
@@ -90,6 +108,7 @@ private:
     void PauseAfterFailure();
     void Deliver(TIdSocketHandle &binding, std::size_t count, const std::stop_token &stop);
     bool Settle(const std::stop_token &stop);
+    void Follow(int cpu);
 
     const std::vector<TIdSocketHandle *> bindings_;
     const std::size_t bufferSize_;
@@ -113,5 +132,14 @@ private:
     IdWakeEvent wake_;
     IdPause pause_;
     std::atomic<std::size_t> failures_ = 0;
+    // The CPU the listener keeps to (-1: none); how many batches it waits
+    // before it tries again after the window thread left it, and how many
+    // of them are still to come.
+    std::atomic<int> placedOn_ = -1;
+    std::atomic<std::size_t> moves_ = 0;
+    static constexpr std::size_t MaxHoldOff = 1u << 16;
+    std::size_t holdOff_ = 0;
+    std::size_t heldOff_ = 0;
+    static inline std::atomic<bool> following_ = IdPlaceListenerByDefault;
     std::jthread thread_;
 };
