@@ -10,19 +10,11 @@
 #include "WindowAccessibility.h"
 #include "ui_Unit1.h"
 
-#include "../core/exchange/UdpBindingPeer.h"
-#include "../core/exchange/UdpClientEndpoint.h"
-#include "../core/form/FormStartup.h"
 
 TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
-      screenBoxes_(this),
-      boxes_(boxes ? *boxes : screenBoxes_),
-      events_(&TApplication::ProcessMessages, synchronizer_),
-      sendAndAwait_(events_, boxes_),
-      receiveAndAnswer_(events_),
       ui(std::make_unique<Ui::TForm1>()),
-      IdUDPServer1(synchronizer_)
+      components_(&TApplication::ProcessMessages, boxes, this)
 {
     InstallRuleAccessibility();
     InstallWindowAccessibility();
@@ -40,22 +32,12 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
     ui->Memo1->setFocus();
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
     PressOnEnter(*ui->Button1);
-    IdUDPServer1.OnUDPRead = [this](TIdUDPServer *sender, IdMemoryStream &data, TIdSocketHandle &binding) {
-        IdUDPServer1UDPRead(sender, data, binding);
-    };
-
-    try {
-        FormCreate(this);
-    } catch (const std::exception &error) {
-        TApplication::ShowException(error);
-    }
+    components_.Create(*this, &TApplication::ShowException);
 }
 
 TForm1::~TForm1()
 {
-    // Controls first; no event is processed from here on, so no read
-    // handler can reach them. The server then withdraws any pending hand-off
-    // and joins its listener, and the client's socket closes last.
+    // Controls first; the components then go in their own order.
     releaseControls();
 }
 
@@ -68,19 +50,15 @@ void TForm1::releaseControls()
 
 void TForm1::FormCreate(QObject *)
 {
-    FormStartup::Run(LineEditBox(*ui->Edit1), LineEditBox(*ui->Edit2), LineEditBox(*ui->Edit3), IdUDPClient1,
-                     IdUDPServer1, boxes_);
+    components_.Start(LineEditBox(*ui->Edit1), LineEditBox(*ui->Edit2), LineEditBox(*ui->Edit3));
 }
 
 void TForm1::Button1Click(QObject *)
 {
-    MemoBox source(*ui->Memo1);
-    UdpClientEndpoint client(IdUDPClient1, &synchronizer_);
-    sendAndAwait_.Run(source, client);
+    components_.Send(MemoBox(*ui->Memo1));
 }
 
 void TForm1::IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &AData, TIdSocketHandle &ABinding)
 {
-    UdpBindingPeer sender(ABinding);
-    receiveAndAnswer_.Run(AData.ReadRemainingInPlace(), *shown_, *response_, sender);
+    components_.Answer(AData, ABinding, *shown_, *response_);
 }

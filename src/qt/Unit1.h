@@ -3,11 +3,7 @@
 #include "ModalMessageBox.h"
 #include "UiSynchronizer.h"
 
-#include "../core/exchange/ReceiveAndAnswer.h"
-#include "../core/exchange/SendAndAwait.h"
-#include "../core/form/FormEventPass.h"
-#include "../core/udp/IdUDPClient.h"
-#include "../core/udp/IdUDPServer.h"
+#include "../core/form/FormComponents.h"
 
 #include <QWidget>
 
@@ -36,18 +32,14 @@ public:
 private:
     void releaseControls();
 
-    ModalMessageBox screenBoxes_;
-    Notice &boxes_;
-    UiSynchronizer synchronizer_;
-    FormEventPass events_;
-    SendAndAwait sendAndAwait_;
-    ReceiveAndAnswer receiveAndAnswer_;
     std::unique_ptr<Ui::TForm1> ui;
     // Memo2 and Memo3 as the read step sees them, made once for every datagram.
     std::unique_ptr<MemoBox> shown_;
     std::unique_ptr<MemoBox> response_;
+    // Last, so that it goes first once the controls have gone.
+    FormComponents<UiSynchronizer, ModalMessageBox> components_;
 
 public:
-    TIdUDPClient IdUDPClient1;
-    TIdUDPServer IdUDPServer1;
+    TIdUDPClient &IdUDPClient1 = components_.IdUDPClient1;
+    TIdUDPServer &IdUDPServer1 = components_.IdUDPServer1;
 };

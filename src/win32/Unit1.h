@@ -7,11 +7,7 @@
 #include "PacedEdit.h"
 #include "UiSynchronizer.h"
 
-#include "../core/exchange/ReceiveAndAnswer.h"
-#include "../core/exchange/SendAndAwait.h"
-#include "../core/form/FormEventPass.h"
-#include "../core/udp/IdUDPClient.h"
-#include "../core/udp/IdUDPServer.h"
+#include "../core/form/FormComponents.h"
 
 // The program's one window on Windows: a client half that sends Memo1 and
 // reports the reply, and a server half that shows what arrives and answers
@@ -27,7 +23,7 @@ public:
     void show()
     {
         window_.Show();
-        boxes_.Own(window_.Handle());
+        components_.ScreenBoxes().Own(window_.Handle());
     }
 
     void FormCreate(TForm1 *Sender);
@@ -35,18 +31,15 @@ public:
     void IdUDPServer1UDPRead(TIdUDPServer *Sender, IdMemoryStream &AData, TIdSocketHandle &ABinding);
 
 private:
-    ModalMessageBox boxes_;
-    UiSynchronizer synchronizer_;
-    FormEventPass events_;
-    SendAndAwait sendAndAwait_;
-    ReceiveAndAnswer receiveAndAnswer_;
     SystemKeyboardLayouts layouts_;
     ControlIme ime_;
     FormWindow window_;
     PacedEdit shown_;     // Memo2, paced: datagrams may come faster than the screen shows them
     PacedEdit response_;  // Memo3, read once per datagram
+    // Last, so that it goes first once the controls have gone.
+    FormComponents<UiSynchronizer, ModalMessageBox> components_;
 
 public:
-    TIdUDPClient IdUDPClient1;
-    TIdUDPServer IdUDPServer1;
+    TIdUDPClient &IdUDPClient1 = components_.IdUDPClient1;
+    TIdUDPServer &IdUDPServer1 = components_.IdUDPServer1;
 };
