@@ -1,23 +1,28 @@
 #pragma once
 
-#include "PacedMemo.h"
-
 #include "../core/exchange/TextBox.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-// A window text box as the exchange steps' text box. It finds the box's
-// pacer once, so it may live as long as the box and serve every datagram.
+// The lines a text box shows, joined with CR LF: how the program reads
+// every QPlainTextEdit, paced or not.
+std::u16string ReadMemo(const QPlainTextEdit &memo);
+// Puts a text whose every line break is CR LF into the box.
+void WriteMemo(QPlainTextEdit &memo, const std::u16string &crlf);
+
+// A text box read straight from the widget (Memo1, once per press of the
+// send button).
 class MemoBox : public TextBox {
 public:
-    explicit MemoBox(QPlainTextEdit &memo) : paced_(PacedMemo::Of(memo)) {}
-    std::u16string Text() const override { return paced_.Text(); }
-    void SetText(const std::u16string &text) override { paced_.SetText(text); }
-    Revision TextRevision() const override { return paced_.Revision(); }
+    explicit MemoBox(QPlainTextEdit &memo) : memo_(memo) {}
+    std::u16string Text() const override { return ReadMemo(memo_); }
+    // Lone CRs and LFs become CR LF first; nothing happens when that equals
+    // the current text.
+    void SetText(const std::u16string &text) override;
 
 private:
-    PacedMemo &paced_;
+    QPlainTextEdit &memo_;
 };
 
 // A single-line field as the creation step reads it.

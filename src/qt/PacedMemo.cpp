@@ -1,6 +1,6 @@
 #include "PacedMemo.h"
 
-#include "../core/form/LineBreaks.h"
+#include "MemoBox.h"
 
 #include <QScreen>
 #include <QTextDocument>
@@ -19,12 +19,8 @@ const PacedMemo *PacedMemo::Find(const QPlainTextEdit &memo)
 }
 
 PacedMemo::PacedMemo(QPlainTextEdit &memo)
-    : QObject(&memo), memo_(memo),
-      paced_({[this] { return shownText(); },
-              [this](const std::u16string &crlf) {
-                  memo_.setPlainText(
-                      QString::fromStdU16String(crlf).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-              },
+    : QObject(&memo),
+      paced_({[&memo] { return ReadMemo(memo); }, [&memo](const std::u16string &crlf) { WriteMemo(memo, crlf); },
               [this](std::chrono::milliseconds delay) { frame_.start(delay); }},
              PacedText::FrameOf(memo.screen() ? memo.screen()->refreshRate() : 0))
 {
@@ -33,17 +29,4 @@ PacedMemo::PacedMemo(QPlainTextEdit &memo)
     connect(&frame_, &QTimer::timeout, this, [this] { paced_.FrameDue(); });
     // Every edit, the user's and the program's, and undo and redo too.
     connect(memo.document(), &QTextDocument::contentsChanged, this, [this] { paced_.ShownChanged(); });
-}
-
-std::u16string PacedMemo::shownText() const
-{
-    // The document's own text: a paragraph or line separator wherever the
-    // box shows a break (every CR, LF and CR LF put in became one), and
-    // every other character as it was put in (plain text would turn a
-    // no-break space into a blank).
-    std::u16string text = memo_.document()->toRawText().toStdU16String();
-    for (char16_t &c : text)
-        if (c == u'\u2029' || c == u'\u2028')
-            c = u'\n';
-    return JoinBoxLines(text, LinesBetween(text, u'\n'));
 }

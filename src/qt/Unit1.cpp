@@ -4,6 +4,7 @@
 #include "EnterPresses.h"
 #include "FormPlacement.h"
 #include "MemoBox.h"
+#include "PacedMemo.h"
 #include "ProgramIcon.h"
 #include "RuleAccessibility.h"
 #include "TApplication.h"
@@ -25,8 +26,8 @@ TForm1::TForm1(Notice *boxes, QWidget *parent)
         setWindowIcon(icon);
     // The form gives the window's outer size as its own geometry.
     const QSize designedOuterSize = size();
-    shown_ = std::make_unique<MemoBox>(*ui->Memo2);
-    response_ = std::make_unique<MemoBox>(*ui->Memo3);
+    shown_ = &PacedMemo::Of(*ui->Memo2);
+    response_ = &PacedMemo::Of(*ui->Memo3);
     UseDesignedPixelFont(*this);
     new FormPlacement(this, designedOuterSize);
     ui->Memo1->setFocus();

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class MemoBox;
+class PacedMemo;
 
 namespace Ui {
 class TForm1;
@@ -33,9 +33,10 @@ private:
     void releaseControls();
 
     std::unique_ptr<Ui::TForm1> ui;
-    // Memo2 and Memo3 as the read step sees them, made once for every datagram.
-    std::unique_ptr<MemoBox> shown_;
-    std::unique_ptr<MemoBox> response_;
+    // Memo2 and Memo3 as the read step sees them, found once for every
+    // datagram; each belongs to its box.
+    PacedMemo *shown_ = nullptr;
+    PacedMemo *response_ = nullptr;
     // Last, so that it goes first once the controls have gone.
     FormComponents<UiSynchronizer, ModalMessageBox> components_;
 

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-#include <string_view>
+#include <string>
 
 // A window text box's text as the program sees it: its lines joined with CR
 // LF, a replacement still waiting for its frame already counting as the text.
@@ -19,6 +19,5 @@ inline QString MemoText(const QPlainTextEdit &memo)
 // Replaces the whole text as the read step does, through the box's pacer.
 inline void SetMemoText(QPlainTextEdit &memo, const QString &text)
 {
-    PacedMemo::Of(memo).SetText(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())));
+    PacedMemo::Of(memo).SetText(text.toStdU16String());
 }

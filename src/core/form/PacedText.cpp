@@ -16,7 +16,7 @@ const std::u16string &PacedText::Text() const
     if (hasPending_)
         return pending_;
     if (shownStale_) {
-        shown_ = surface_.shown();
+        shown_ = surface_.read();
         shownStale_ = false;
     }
     return shown_;

@@ -25,8 +25,8 @@ public:
 
     // The toolkit's side: the text widget and a one-shot timer.
     struct Surface {
-        // The widget's whole text, lines joined with CR LF.
-        std::function<std::u16string()> shown;
+        // Reads the widget's whole text, lines joined with CR LF.
+        std::function<std::u16string()> read;
         // Puts a text (every line break CR LF) into the widget.
         std::function<void(const std::u16string &crlf)> show;
         // Calls FrameDue once the delay has passed (a delay of 0: at the
