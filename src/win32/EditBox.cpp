@@ -4,6 +4,7 @@
 
 #include "../core/form/LineBreaks.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -24,12 +25,22 @@ bool hasLoneBreak(std::u16string_view text)
 
 std::u16string EditBox::Read(HWND edit)
 {
-    std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    wide.resize(static_cast<std::size_t>(GetWindowTextW(edit, wide.data(), static_cast<int>(wide.size()))));
-    std::u16string text = FromWide(wide);
+    std::u16string text = FromWide(WindowText(edit));
     if (!hasLoneBreak(text))
         return text;
     // The control itself says where its lines are.
+    return JoinBoxLines(text, Lines(edit));
+}
+
+std::wstring EditBox::WindowText(HWND edit)
+{
+    std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(GetWindowTextW(edit, wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::vector<BoxLine> EditBox::Lines(HWND edit, const std::vector<std::size_t> &skipped, std::size_t skippedLength)
+{
     const auto count = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
     std::vector<BoxLine> lines;
     lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
@@ -38,16 +49,23 @@ std::u16string EditBox::Read(HWND edit)
         if (start < 0)
             break;
         const LRESULT length = SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-        lines.push_back({static_cast<std::size_t>(start), static_cast<std::size_t>(length > 0 ? length : 0)});
+        const auto before = static_cast<std::size_t>(
+            std::lower_bound(skipped.begin(), skipped.end(), static_cast<std::size_t>(start)) - skipped.begin());
+        lines.push_back({static_cast<std::size_t>(start) - before * skippedLength,
+                         static_cast<std::size_t>(length > 0 ? length : 0)});
     }
-    return JoinBoxLines(text, lines);
+    return lines;
 }
 
 void EditBox::SetText(const std::u16string &text)
 {
     const std::u16string crlf = NormalizeLineBreaks(text);
-    if (crlf == Text())
-        return;
-    if (!SetWindowTextW(edit_, ToWide(crlf).c_str()))
+    if (crlf != Text())
+        Write(edit_, crlf);
+}
+
+void EditBox::Write(HWND edit, const std::u16string &crlf)
+{
+    if (!SetWindowTextW(edit, ToWide(crlf).c_str()))
         throw std::runtime_error("Text exceeds memo capacity");
 }

@@ -153,32 +153,18 @@ std::u16string PacedEdit::readControl() const
     // The control's own lines, our rows' breaks taken out: a row of ours then
     // runs on into the next as a wrap does, and the rest reads as EditBox does.
     rawReads_ = true;
-    std::wstring held(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
-    held.resize(static_cast<std::size_t>(GetWindowTextW(edit_, held.data(), static_cast<int>(held.size()))));
+    std::wstring held = EditBox::WindowText(edit_);
     rawReads_ = false;
     std::vector<std::size_t> softAt;  // where each soft break starts
     for (std::size_t at = held.find(SoftBreak); at != std::wstring::npos; at = held.find(SoftBreak, at + SoftBreak.size()))
         softAt.push_back(at);
-    const auto count = SendMessageW(edit_, EM_GETLINECOUNT, 0, 0);
-    std::vector<BoxLine> lines;
-    lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-    for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT start = SendMessageW(edit_, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
-        if (start < 0)
-            break;
-        const LRESULT length = SendMessageW(edit_, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-        const auto before = static_cast<std::size_t>(
-            std::lower_bound(softAt.begin(), softAt.end(), static_cast<std::size_t>(start)) - softAt.begin());
-        lines.push_back({static_cast<std::size_t>(start) - before * SoftBreak.size(),
-                         static_cast<std::size_t>(length > 0 ? length : 0)});
-    }
+    const std::vector<BoxLine> lines = EditBox::Lines(edit_, softAt, SoftBreak.size());
     return JoinBoxLines(FromWide(withoutSoftBreaks(std::move(held))), lines);
 }
 
 void PacedEdit::putIntoControl(const std::u16string &crlf)
 {
-    if (!SetWindowTextW(edit_, ToWide(crlf).c_str()))
-        throw std::runtime_error("Text exceeds memo capacity");
+    EditBox::Write(edit_, crlf);
 }
 
 void PacedEdit::startTimer(std::chrono::milliseconds delay)
