@@ -1,5 +1,6 @@
 // The rules of the form that both windows share.
 #include "../../src/core/form/ApplicationText.h"
+#include "../../src/core/form/FormComponents.h"
 #include "../../src/core/form/FormEntry.h"
 #include "../../src/core/form/FormEventPass.h"
 #include "../../src/core/form/FormStartup.h"
@@ -799,4 +800,87 @@ TEST(FormEntry, MakesTheWindowShowsItRunsTheLoopAndReturnsZeroWhateverEscapes)
         EXPECT_EQ(entrySteps, c.steps);
     }
     FakeApplication::failToStart = FakeForm::failToCreate = false;
+}
+
+namespace {
+
+// The window thread's hand-off, reachable from the test so that it can run
+// what waits there as the window's event loop would.
+struct ReachableHandOff : WindowHandOff {
+    ReachableHandOff() { current = this; }
+    ~ReachableHandOff() override { current = nullptr; }
+    ReachableHandOff(const ReachableHandOff &) = delete;
+    ReachableHandOff &operator=(const ReachableHandOff &) = delete;
+    static inline ReachableHandOff *current = nullptr;
+};
+
+void noPass(bool) {}
+
+// A window as both toolkits make it: its controls (Memo2 and Memo3 here)
+// and the components, the controls let go first when it closes.
+struct ComponentsForm {
+    ComponentsForm() { components.Create(*this, [](const std::exception &) { ADD_FAILURE(); }); }
+    ~ComponentsForm()
+    {
+        controls.reset();
+        controlsGone = true;
+    }
+    ComponentsForm(const ComponentsForm &) = delete;
+    ComponentsForm &operator=(const ComponentsForm &) = delete;
+
+    void FormCreate(ComponentsForm *)
+    {
+        components.Start(RecordingTextBox(u"127.0.0.1"), RecordingTextBox(u"9"), RecordingTextBox(u"0"));
+    }
+    void IdUDPServer1UDPRead(TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &binding)
+    {
+        if (controlsGone) {
+            ++readsAfterControlsWent;
+            return;
+        }
+        components.Answer(data, binding, controls->shown, controls->response);
+    }
+
+    struct Controls {
+        RecordingTextBox shown, response{u"answer"};
+    };
+    std::unique_ptr<Controls> controls = std::make_unique<Controls>();
+    static inline bool controlsGone = false;
+    static inline int readsAfterControlsWent = 0;
+    FormComponents<ReachableHandOff, RecordingNotice> components{&noPass, nullptr};
+};
+
+} // namespace
+
+TEST(FormComponents, CloseAfterTheControlsWithoutRunningTheReadHandOffThatWaitsNorHanging)
+{
+    ComponentsForm::controlsGone = false;
+    ComponentsForm::readsAfterControlsWent = 0;
+    auto form = std::make_unique<ComponentsForm>();
+    ASSERT_TRUE(form->components.IdUDPServer1.Active());
+    TIdUDPClient peer;
+    peer.Host = "127.0.0.1";
+    peer.Port = form->components.IdUDPServer1.Bindings()[0]->Socket().LocalAddress().port;
+
+    // A datagram reaches the read handler on the window thread and is shown.
+    peer.Send("first");
+    ASSERT_TRUE(readable(ReachableHandOff::current->Handle(), 5000));
+    ReachableHandOff::current->RunPending();
+    EXPECT_EQ(form->controls->shown.Writes(), std::vector<std::u16string>{u"first"});
+
+    // The next waits for the window thread when the window closes.
+    peer.Send("second");
+    ASSERT_TRUE(readable(ReachableHandOff::current->Handle(), 5000));
+    std::promise<void> closing;
+    auto closed = closing.get_future();
+    std::thread closer([&form, done = std::move(closing)]() mutable {
+        form.reset();
+        done.set_value();
+    });
+    if (closed.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        closer.detach();  // it may never come back; the test has failed
+        FAIL() << "the window did not close";
+    }
+    closer.join();
+    EXPECT_EQ(ComponentsForm::readsAfterControlsWent, 0);
 }
