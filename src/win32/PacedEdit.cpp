@@ -1,6 +1,8 @@
 #include "PacedEdit.h"
 
+#include "Clipboard.h"
 #include "EditBox.h"
+#include "Handles.h"
 #include "WideText.h"
 
 #include "../core/form/LineBreaks.h"
@@ -8,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -49,13 +52,10 @@ std::wstring withSoftBreaks(HWND edit, std::wstring_view text)
     RECT format{};
     SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     const int width = format.right - format.left;
-    HDC dc = GetDC(edit);
-    if (!dc || width <= 0) {
-        if (dc)
-            ReleaseDC(edit, dc);
+    WindowDc dc(edit);
+    if (!dc || width <= 0)
         return std::wstring(text);
-    }
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    dc.Select(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
     std::wstring out;
     out.reserve(text.size() + text.size() / 8);
     std::size_t start = 0;
@@ -73,7 +73,9 @@ std::wstring withSoftBreaks(HWND edit, std::wstring_view text)
             int fit = 0;
             SIZE size{};
             GetTextExtentExPointW(dc, line.data(), count, width, &fit, nullptr, &size);
-            if (static_cast<std::size_t>(fit) >= line.size() || line.substr(fit).find_first_not_of(L"\r\n") == std::wstring_view::npos) {
+            // What fits is the whole line, or all of it but its break.
+            if (static_cast<std::size_t>(fit) >= line.size()
+                || line.substr(fit).find_first_not_of(L"\r\n") == std::wstring_view::npos) {
                 out += line;
                 break;
             }
@@ -88,8 +90,6 @@ std::wstring withSoftBreaks(HWND edit, std::wstring_view text)
             line.remove_prefix(row);
         }
     }
-    SelectObject(dc, old);
-    ReleaseDC(edit, dc);
     return out;
 }
 
@@ -177,97 +177,102 @@ LRESULT CALLBACK PacedEdit::SubclassProc(HWND window, UINT message, WPARAM wPara
                                          DWORD_PTR data)
 {
     auto *self = reinterpret_cast<PacedEdit *>(data);
+    std::optional<LRESULT> handled;
     switch (message) {
-    case WM_TIMER:
-        if (wParam != FrameTimer)
-            break;
-        KillTimer(window, FrameTimer);
-        try {
-            self->paced_.FrameDue();
-        } catch (const std::exception &) {
-            // A replacement the control cannot take, after its datagram was
-            // answered: the box keeps what it showed.
-        }
-        return 0;
-    case WM_SETTEXT: {
-        // Multi-line EDIT controls tell of neither this nor EM_SETHANDLE by EN_CHANGE.
-        self->paced_.ShownChanged();
-        const auto *text = reinterpret_cast<const wchar_t *>(lParam);
-        self->softened_ = text && hasLongLine(text);
-        if (!self->softened_)
-            break;
-        const std::wstring rows = withSoftBreaks(window, text);
-        return DefSubclassProc(window, message, wParam, reinterpret_cast<LPARAM>(rows.c_str()));
-    }
-    case EM_SETHANDLE:
-        self->paced_.ShownChanged();
-        break;
-    case WM_PASTE: {
-        // A long line pasted is cut into rows as one set is.
-        if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window))
-            break;
-        std::wstring pasted;
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto *text = static_cast<const wchar_t *>(GlobalLock(data))) {
-                pasted = text;
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-        if (!hasLongLine(pasted))
-            break;
-        self->softened_ = true;
-        const std::wstring rows = withSoftBreaks(window, pasted);
-        DefSubclassProc(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(rows.c_str()));
-        return 0;
-    }
+    case WM_TIMER: handled = self->timerFired(window, wParam); break;
+    case WM_SETTEXT: handled = self->settingText(window, wParam, lParam); break;
+    case EM_SETHANDLE: self->paced_.ShownChanged(); break;  // as WM_SETTEXT
+    case WM_PASTE: handled = self->pasting(window); break;
     case WM_GETTEXTLENGTH:
-        if (self->softened_ && !self->rawReads_)
-            return static_cast<LRESULT>(withoutSoftBreaks(heldText(window)).size());
-        break;
-    case WM_GETTEXT:
-        if (self->softened_ && !self->rawReads_) {
-            // Whoever reads the box (the program, a screen reader, another
-            // program) gets its text, not its rows.
-            const std::wstring text = withoutSoftBreaks(heldText(window));
-            auto *to = reinterpret_cast<wchar_t *>(lParam);
-            if (!to || wParam == 0)
-                return 0;
-            const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
-            std::copy_n(text.data(), n, to);
-            to[n] = L'\0';
-            return static_cast<LRESULT>(n);
-        }
-        break;
+    case WM_GETTEXT: handled = self->givingText(window, message, wParam, lParam); break;
     case WM_COPY:
-    case WM_CUT:
-        if (self->softened_) {
-            DWORD from = 0, to = 0;
-            DefSubclassProc(window, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-            if (from >= to)
-                return 0;
-            const std::wstring text = withoutSoftBreaks(heldText(window).substr(from, to - from));
-            if (OpenClipboard(window)) {
-                EmptyClipboard();
-                if (HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-                    auto *into = static_cast<wchar_t *>(GlobalLock(data));
-                    std::copy_n(text.c_str(), text.size() + 1, into);
-                    GlobalUnlock(data);
-                    if (!SetClipboardData(CF_UNICODETEXT, data))
-                        GlobalFree(data);
-                }
-                CloseClipboard();
-            }
-            if (message == WM_CUT)
-                DefSubclassProc(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
-            return 0;
-        }
-        break;
+    case WM_CUT: handled = self->copying(window, message == WM_CUT); break;
     case WM_NCDESTROY:
         KillTimer(window, FrameTimer);
         RemoveWindowSubclass(window, SubclassProc, PacedSubclass);
         self->edit_ = nullptr;
         break;
+    default: break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return handled ? *handled : DefSubclassProc(window, message, wParam, lParam);
+}
+
+std::optional<LRESULT> PacedEdit::timerFired(HWND window, WPARAM timer)
+{
+    if (timer != FrameTimer)
+        return std::nullopt;
+    KillTimer(window, FrameTimer);
+    try {
+        paced_.FrameDue();
+    } catch (const std::exception &) {
+        // A replacement the control cannot take, after its datagram was
+        // answered: the box keeps what it showed.
+    }
+    return 0;
+}
+
+std::optional<LRESULT> PacedEdit::settingText(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    // Multi-line EDIT controls tell of neither this nor EM_SETHANDLE by EN_CHANGE.
+    paced_.ShownChanged();
+    const auto *text = reinterpret_cast<const wchar_t *>(lParam);
+    softened_ = text && hasLongLine(text);
+    if (!softened_)
+        return std::nullopt;
+    const std::wstring rows = withSoftBreaks(window, text);
+    return DefSubclassProc(window, WM_SETTEXT, wParam, reinterpret_cast<LPARAM>(rows.c_str()));
+}
+
+std::optional<LRESULT> PacedEdit::pasting(HWND window)
+{
+    // A long line pasted is cut into rows as one set is.
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window))
+        return std::nullopt;
+    std::wstring pasted;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto *text = static_cast<const wchar_t *>(GlobalLock(data))) {
+            pasted = text;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    if (!hasLongLine(pasted))
+        return std::nullopt;
+    softened_ = true;
+    const std::wstring rows = withSoftBreaks(window, pasted);
+    DefSubclassProc(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(rows.c_str()));
+    return 0;
+}
+
+std::optional<LRESULT> PacedEdit::givingText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    if (!softened_ || rawReads_)
+        return std::nullopt;
+    // Whoever reads the box (the program, a screen reader, another program)
+    // gets its text, not its rows.
+    const std::wstring text = withoutSoftBreaks(heldText(window));
+    if (message == WM_GETTEXTLENGTH)
+        return static_cast<LRESULT>(text.size());
+    auto *to = reinterpret_cast<wchar_t *>(lParam);
+    if (!to || wParam == 0)
+        return 0;
+    const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
+    std::copy_n(text.data(), n, to);
+    to[n] = L'\0';
+    return static_cast<LRESULT>(n);
+}
+
+std::optional<LRESULT> PacedEdit::copying(HWND window, bool cut)
+{
+    if (!softened_)
+        return std::nullopt;
+    DWORD from = 0, to = 0;
+    DefSubclassProc(window, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    if (from >= to)
+        return 0;
+    const std::wstring text = withoutSoftBreaks(heldText(window).substr(from, to - from));
+    PutTextOnClipboard(window, std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), text.size()));
+    if (cut)
+        DefSubclassProc(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 // A text box paced to the screen's frame rate (PacedText) on an EDIT
 // control: replacements come in at most once per frame, the latest winning,
 // and what is read back is the latest at once. The control's text is read
@@ -41,6 +43,14 @@ public:
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR self);
+
+    // The control's messages that the pacing and the soft breaks take; none
+    // where the control's own handling is to follow.
+    std::optional<LRESULT> timerFired(HWND window, WPARAM timer);
+    std::optional<LRESULT> settingText(HWND window, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> pasting(HWND window);
+    std::optional<LRESULT> givingText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
+    std::optional<LRESULT> copying(HWND window, bool cut);
 
     std::u16string readControl() const;
     void putIntoControl(const std::u16string &crlf);
