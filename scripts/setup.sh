@@ -27,6 +27,7 @@ test_packages=(
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
     desktop-file-utils appstream librsvg2-bin man-db file lintian  # install, package and icon checks
     xclip python3-gi  # end-to-end tests: the clipboard read back, the focus events of menus
+    iproute2  # loopback up in the fixed-port tests' own network (cmake/own-network.sh)
 )
 [ "$tests" = OFF ] || packages+=("${test_packages[@]}")
 packages+=("$@")
