@@ -94,6 +94,10 @@ EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
 LONG_REPLY = 8000  # characters: the box would be many screens tall
 PACED_RATE, PACED_COUNT = 1000, 3000  # a stream the window lost a few percent of while it painted each one
+# At most this many of the stream unanswered at once: a window that falls
+# behind on a busy machine is waited for, not overrun, as the Linux soak
+# does. Far below what the program's socket holds; at the pace, four frames.
+PACED_IN_FLIGHT = 64
 
 
 def wine_loader(exe):
@@ -624,13 +628,18 @@ def check_server(program, layout):
 
 
 def check_paced_stream(program, layout):
-    """Every datagram of a paced stream is answered, and Memo2 ends on the last one."""
-    stream = PacedStream(SERVER_PORT, PACED_RATE, PACED_COUNT).run()
+    """Every datagram of a paced stream is answered, and Memo2 ends on the last one.
+
+    How well the window keeps the pace is the benchmark's to measure
+    (scripts/bench-windows.sh); here only what must hold on any machine."""
+    stream = PacedStream(SERVER_PORT, PACED_RATE, PACED_COUNT, in_flight=PACED_IN_FLIGHT).run()
+    check(not stream.stalled and stream.sent == PACED_COUNT,
+          f"the program stopped answering: {stream.answers} answers to {stream.sent} of {PACED_COUNT} datagrams")
     check(stream.answers == stream.sent, f"{stream.answers} of {stream.sent} datagrams answered")
     last = stream.last_payload.decode("ascii")
     wait_for("Memo2 to show the last datagram", lambda: program.text(layout, "Memo2") == last)
-    log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late), every one answered, "
-        "Memo2 shows the last")
+    log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late, {stream.held} held "
+        f"for {PACED_IN_FLIGHT} in flight), every one answered, Memo2 shows the last")
 
 
 def check_pasted_send_and_close_in_wait(session, driver, app, layout):
