@@ -226,7 +226,17 @@ class Driver:
         return answer
 
     def settext(self, hwnd, text):
-        return self.ask("settext", hwnd, text.encode("utf-16-le").hex())
+        encoded = text.encode("utf-16-le").hex()
+        if self.ask("settext", hwnd, encoded):
+            return True
+        # The driver waits 5 s for the window; on a busy machine a long text
+        # may take the window longer, or the window is thought hung and the
+        # message not sent. The same text is set again until the control
+        # shows it.
+        taken = wait_for("the control to take its new text",
+                         lambda: self.ask("text", hwnd) == text or self.ask("settext", hwnd, encoded))
+        log(f"WM_SETTEXT of {len(text)} characters timed out in the driver; the text was taken later")
+        return taken
 
     def paste(self, hwnd, text):
         return self.ask("paste", hwnd, text.encode("utf-16-le").hex())
