@@ -12,18 +12,23 @@ root=$PWD
 scripts/setup.sh libasan8 liblsan0 libubsan1 libtsan2
 
 jobs=$(nproc)
+
+# Each part says how long it took, counted from the end of the one before.
+since=$SECONDS
+took() {
+    echo "-- $1 took $((SECONDS - since))s"
+    since=$SECONDS
+}
 supp="$root/scripts/sanitizers"
 
 # Builds the tests (not the benchmark) with the given -fsanitize= list into
-# the given folder. Configure runs once per folder; later runs only rebuild.
-# -O1, as the sanitizers recommend: it compiles in two thirds of the time of
-# -O2 and keeps the reports' stacks whole.
+# the given folder; later runs only rebuild what changed. -O1, as the
+# sanitizers recommend: it compiles in two thirds of the time of -O2 and keeps
+# the reports' stacks whole. UDPTESTER_WERROR=ON (CI) makes warnings errors.
 build() {
     local dir=$1 sanitize=$2
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
-            -DUDPTESTER_SANITIZE="$sanitize" -DUDPTESTER_BENCH=OFF >/dev/null
-    fi
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+        -DUDPTESTER_SANITIZE="$sanitize" -DUDPTESTER_BENCH=OFF ${UDPTESTER_WERROR:+"-DUDPTESTER_WERROR=$UDPTESTER_WERROR"} >/dev/null
     cmake --build "$dir" --parallel "$jobs"
 }
 
@@ -43,13 +48,16 @@ scripts/tidy.sh
 
 echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer (build-asan)"
 build build-asan address,undefined
+took "building build-asan"
 run_suite build-asan \
     ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+took "the suites under AddressSanitizer"
 
 echo "== ThreadSanitizer (build-tsan)"
 build build-tsan thread
+took "building build-tsan"
 # Qt's own event dispatcher instead of GLib's: GLib is not built with
 # ThreadSanitizer, and its wake-ups between Qt's threads would read as races.
 # Without address-space randomisation: the ThreadSanitizer of g++ 12 cannot
@@ -58,7 +66,9 @@ run_suite build-tsan \
     TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66" \
     QT_NO_GLIB=1 \
     setarch "$(uname -m)" -R
+took "the suites under ThreadSanitizer"
 
 echo "== fuzzing"
 scripts/fuzz.sh
+took "fuzzing"
 echo "deep checks passed"

@@ -95,7 +95,7 @@ build_windows() {
     step "configuring $dir for $arch Windows (cmake, MinGW-w64)" \
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-$arch.cmake" \
-        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest
+        -DUDPTESTER_GTEST_SOURCE=/usr/src/googletest ${UDPTESTER_WERROR:+"-DUDPTESTER_WERROR=$UDPTESTER_WERROR"}
     step "building $what in $dir" cmake --build "$dir" --parallel "${targets[@]}"
 }
 

@@ -6,7 +6,8 @@
 # be named as arguments. Safe to run again: it installs only what is missing
 # and rebuilds only what changed. It prints one line per step; what apt, cmake
 # and the compiler print goes to build/setup.log, whose last lines it shows
-# when a step fails.
+# when a step fails. With UDPTESTER_WERROR=ON (as CI has it) every compiler
+# warning is an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,7 @@ test_packages=(
     wmctrl dbus-daemon at-spi2-core python3-dbus  # end-to-end tests: polite close, texts read back
     desktop-file-utils appstream librsvg2-bin man-db file lintian  # install, package and icon checks
     xclip python3-gi  # end-to-end tests: the clipboard read back, the focus events of menus
+    iproute2  # loopback up in the fixed-port tests' own network (cmake/own-network.sh)
 )
 [ "$tests" = OFF ] || packages+=("${test_packages[@]}")
 packages+=("$@")
@@ -38,5 +40,6 @@ install_missing "${packages[@]}"
 what="the program"
 [ "$tests" = OFF ] || what="the program, its tests and the benchmark"
 step "configuring build/ (cmake)" \
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDPTESTER_TESTS=$tests \
+        ${UDPTESTER_WERROR:+"-DUDPTESTER_WERROR=$UDPTESTER_WERROR"}
 step "building $what in build/" cmake --build build --parallel

@@ -63,15 +63,25 @@ run_tests() {
     return $rc
 }
 
+# Each part says how long it took, counted from the end of the one before.
+since=$SECONDS
+took() {
+    echo "-- $1 took $((SECONDS - since))s"
+    since=$SECONDS
+}
+
 start_log "$PWD/build/setup-windows.log"
 install_missing "${packages[@]}"
+took "installing"
 for arch in "${windows_arches[@]}"; do
     build_windows "$arch" "udptester.exe, its tests and the download"
     check_static "$arch"
+    took "building for $arch"
 done
 status=0
 for arch in "${windows_arches[@]}"; do
     echo "== tests for $arch Windows under Wine"
     run_tests "$arch" || status=1
+    took "the tests for $arch"
 done
 exit $status

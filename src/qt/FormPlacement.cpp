@@ -9,20 +9,51 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace Placement {
 
-constexpr int MaxFrameMargin = 200;
-
-bool sane(QMarginsF m)
+bool SaneFrame(QMarginsF frame)
 {
-    // Half-applied geometry while the window manager works gives nonsense.
-    for (qreal side : {m.left(), m.top(), m.right(), m.bottom()})
+    // No window manager's border or title bar is this thick.
+    constexpr qreal MaxFrameMargin = 200;
+    for (qreal side : {frame.left(), frame.top(), frame.right(), frame.bottom()})
         if (side < 0 || side > MaxFrameMargin)
             return false;
     return true;
 }
 
-} // namespace
+Step Next(Phase now, Seen seen, const std::function<std::optional<QMarginsF>()> &frame)
+{
+    if (now == Phase::Done)
+        return {Phase::Done, false, std::nullopt};
+    switch (seen.what) {
+    case Happening::Shown:
+        if (now == Phase::Hidden)
+            return {Phase::AwaitingFrame, true, std::nullopt};
+        break;
+    case Happening::StateChanged:
+        // Maximised, minimised or full screen by the user or the window manager.
+        if (!seen.normalState)
+            return {Phase::Done, false, std::nullopt};
+        break;
+    case Happening::Resized:
+        // A size we did not ask for is the user's or the window manager's
+        // choice. Moves tell nothing: framing a window may shift its inside.
+        if (now == Phase::AwaitingFrame && !seen.sizeAsked)
+            return {Phase::Done, false, std::nullopt};
+        [[fallthrough]];
+    case Happening::FrameMayBeKnown:
+        if (now == Phase::AwaitingFrame)
+            if (auto m = frame(); m && SaneFrame(*m))
+                return {Phase::Done, false, *m};
+        break;
+    }
+    return {now, false, std::nullopt};
+}
+
+} // namespace Placement
+
+using Placement::Happening;
+using Placement::Phase;
 
 FormPlacement::FormPlacement(QWidget *window, QSize outerSize)
     : QObject(window), window_(window), outerSize_(outerSize)
@@ -48,21 +79,13 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::Show:
-        if (phase_ == Phase::Hidden)
-            start();
+        advance({Happening::Shown});
         break;
     case QEvent::WindowStateChange:
-        // Maximised, minimised or full screen by the user or the window manager.
-        if (window_->windowState() != Qt::WindowNoState)
-            finish();
+        advance({Happening::StateChanged, window_->windowState() == Qt::WindowNoState});
         break;
     case QEvent::Resize:
-        // A size we did not ask for is the user's or the window manager's
-        // choice. Moves tell nothing: framing a window may shift its inside.
-        if (phase_ == Phase::AwaitingFrame && !asked(window_->size()))
-            finish();
-        else
-            checkFrame();
+        advance({Happening::Resized, true, asked(window_->size())});
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:
@@ -84,9 +107,23 @@ bool FormPlacement::asked(QSize size) const
            && std::abs(size.height() - requestedClient_.height()) <= slack;
 }
 
+void FormPlacement::advance(Placement::Seen seen)
+{
+    const Placement::Step step = Placement::Next(phase_, seen, [this] { return knownFrame(); });
+    if (step.start) {
+        phase_ = step.next;
+        start();
+        return;
+    }
+    if (step.placeAt)
+        place(*step.placeAt);
+    if (step.next == Phase::Done && phase_ != Phase::Done)
+        finish();
+    phase_ = step.next;
+}
+
 void FormPlacement::start()
 {
-    phase_ = Phase::AwaitingFrame;
     window_->windowHandle()->installEventFilter(this);
     // The window manager says when it has framed the window; its answer is
     // taken in the event loop, not inside the platform's event dispatch.
@@ -112,12 +149,7 @@ std::optional<QMarginsF> FormPlacement::knownFrame() const
 
 void FormPlacement::checkFrame()
 {
-    if (phase_ != Phase::AwaitingFrame)
-        return;
-    if (auto m = knownFrame(); m && sane(*m)) {
-        place(*m);
-        finish();
-    }
+    advance({Happening::FrameMayBeKnown});
 }
 
 void FormPlacement::finish()

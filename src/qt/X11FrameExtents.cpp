@@ -30,6 +30,20 @@ xcb_connection_t *x11Connection()
 
 } // namespace
 
+std::optional<QMargins> FrameFromExtents(std::span<const std::uint32_t> leftRightTopBottom)
+{
+    // Far wider than any screen, and small enough that sums of the sides
+    // never overflow an int: a larger value is a broken or hostile property.
+    constexpr std::uint32_t MaxSide = 10000;
+    if (leftRightTopBottom.size() != 4)
+        return std::nullopt;
+    for (std::uint32_t side : leftRightTopBottom)
+        if (side > MaxSide)
+            return std::nullopt;
+    const auto &v = leftRightTopBottom;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
 X11FrameExtents::X11FrameExtents(QWindow *window, std::function<void()> changed)
     : windowId_(window->winId()), changed_(std::move(changed))
 {
@@ -63,15 +77,13 @@ std::optional<QMargins> X11FrameExtents::Read() const
     auto window = static_cast<xcb_window_t>(windowId_);
     std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom_, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
-        || xcb_get_property_value_length(reply.get()) != 4 * 4)
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32)
+        return std::nullopt;
+    const int bytes = xcb_get_property_value_length(reply.get());
+    if (bytes < 0 || bytes % 4 != 0)
         return std::nullopt;
     const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-    // left, right, top, bottom; a hostile or broken value is no frame.
-    for (int i = 0; i < 4; ++i)
-        if (v[i] > 10000)
-            return std::nullopt;
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    return FrameFromExtents(std::span(v, std::size_t(bytes) / 4));
 #else
     return std::nullopt;
 #endif

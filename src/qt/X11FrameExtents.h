@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QWindow;
+
+// The frame a window manager's _NET_FRAME_EXTENTS gives: four CARDINALs in
+// the order left, right, top, bottom. Anything else, or a side no screen
+// could hold, is no frame.
+std::optional<QMargins> FrameFromExtents(std::span<const std::uint32_t> leftRightTopBottom);
 
 // The frame an X11 window manager has put around one window, as it says in
 // the window's _NET_FRAME_EXTENTS, and a call whenever it says so anew. Qt

@@ -33,6 +33,14 @@ void *allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
+// Every replaced delete frees through here. Were std::free inlined into a
+// delete, g++ would see the pointer of a (replaced) new given to free and
+// warn of a mismatch (-Wmismatched-new-delete) where there is none.
+[[gnu::noinline]] void deallocate(void *p) noexcept
+{
+    std::free(p);
+}
+
 // Counts what `run` allocates, on every thread of the process.
 template <typename Run>
 long allocationsDuring(Run run)
@@ -76,32 +84,32 @@ void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
 
 void operator delete(void *p) noexcept
 {
-    std::free(p);
+    deallocate(p);
 }
 
 void operator delete[](void *p) noexcept
 {
-    std::free(p);
+    deallocate(p);
 }
 
 void operator delete(void *p, std::size_t) noexcept
 {
-    std::free(p);
+    deallocate(p);
 }
 
 void operator delete[](void *p, std::size_t) noexcept
 {
-    std::free(p);
+    deallocate(p);
 }
 
 void operator delete(void *p, const std::nothrow_t &) noexcept
 {
-    std::free(p);
+    deallocate(p);
 }
 
 void operator delete[](void *p, const std::nothrow_t &) noexcept
 {
-    std::free(p);
+    deallocate(p);
 }
 
 namespace {

@@ -1067,7 +1067,9 @@ def scenario_owned(desktop):
         check(box_iconic == form_iconic, "the box was minimised on its own, leaving the form without it"
               if box_iconic else "the form was minimised without its box")
         if box_iconic:
-            desktop.activate(form)
+            # Not --sync: the window manager may well give the focus to the modal box rather than the
+            # form, and the form would never be the active window xdotool waits for.
+            desktop.x(["xdotool", "windowactivate", str(form)])
             wait_for("the box back with its form", lambda: not desktop.gone(box) and not iconic(desktop, form))
         desktop.confirm_box(app, box)
         desktop.close(form)

@@ -54,6 +54,7 @@ import socket
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 # The Linux end-to-end test's failure, logging, bounded wait and X desktop,
@@ -94,6 +95,10 @@ EXIT_LIMIT = 10.0
 SILENCE = 0.5  # how long an ignored datagram is watched for an answer
 LONG_REPLY = 8000  # characters: the box would be many screens tall
 PACED_RATE, PACED_COUNT = 1000, 3000  # a stream the window lost a few percent of while it painted each one
+# At most this many of the stream unanswered at once: a window that falls
+# behind on a busy machine is waited for, not overrun, as the Linux soak
+# does. Far below what the program's socket holds; at the pace, four frames.
+PACED_IN_FLIGHT = 64
 
 
 def wine_loader(exe):
@@ -222,7 +227,17 @@ class Driver:
         return answer
 
     def settext(self, hwnd, text):
-        return self.ask("settext", hwnd, text.encode("utf-16-le").hex())
+        encoded = text.encode("utf-16-le").hex()
+        if self.ask("settext", hwnd, encoded):
+            return True
+        # The driver waits 5 s for the window; on a busy machine a long text
+        # may take the window longer, or the window is thought hung and the
+        # message not sent. The same text is set again until the control
+        # shows it.
+        taken = wait_for("the control to take its new text",
+                         lambda: self.ask("text", hwnd) == text or self.ask("settext", hwnd, encoded))
+        log(f"WM_SETTEXT of {len(text)} characters timed out in the driver; the text was taken later")
+        return taken
 
     def paste(self, hwnd, text):
         return self.ask("paste", hwnd, text.encode("utf-16-le").hex())
@@ -624,13 +639,28 @@ def check_server(program, layout):
 
 
 def check_paced_stream(program, layout):
-    """Every datagram of a paced stream is answered, and Memo2 ends on the last one."""
-    stream = PacedStream(SERVER_PORT, PACED_RATE, PACED_COUNT).run()
+    """Every datagram of a paced stream is answered, Memo2 shows them in the order sent, and it ends on the
+    last one.
+
+    How well the window keeps the pace is the benchmark's to measure
+    (scripts/bench-windows.sh); here only what must hold on any machine."""
+    stream = PacedStream(SERVER_PORT, PACED_RATE, PACED_COUNT, in_flight=PACED_IN_FLIGHT)
+    sending = threading.Thread(target=stream.run)
+    sending.start()
+    shown = []  # the datagrams Memo2 showed while the stream ran, by their number
+    while sending.is_alive():
+        found = re.fullmatch(r"paced (\d{8})\r\n", program.text(layout, "Memo2"))
+        if found:
+            shown.append(int(found.group(1)))
+        sending.join(0.05)  # how often Memo2 is looked at, not a wait for anything
+    check(shown == sorted(shown), f"Memo2 went back in the stream: {shown}")
+    check(not stream.stalled and stream.sent == PACED_COUNT,
+          f"the program stopped answering: {stream.answers} answers to {stream.sent} of {PACED_COUNT} datagrams")
     check(stream.answers == stream.sent, f"{stream.answers} of {stream.sent} datagrams answered")
     last = stream.last_payload.decode("ascii")
     wait_for("Memo2 to show the last datagram", lambda: program.text(layout, "Memo2") == last)
-    log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late), every one answered, "
-        "Memo2 shows the last")
+    log(f"paced stream: {stream.sent} datagrams at {PACED_RATE}/s ({stream.late} sent late, {stream.held} held "
+        f"for {PACED_IN_FLIGHT} in flight), every one answered, Memo2 in order ({len(shown)} looks) and on the last")
 
 
 def check_pasted_send_and_close_in_wait(session, driver, app, layout):
