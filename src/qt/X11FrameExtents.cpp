@@ -1,34 +1,10 @@
 #include "X11FrameExtents.h"
+#include "XcbConnection.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <utility>
-
-#if UDPTESTER_XCB
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#endif
-
-namespace {
-
-#if UDPTESTER_XCB
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-#endif
-
-} // namespace
 
 std::optional<QMargins> FrameFromExtents(std::span<const std::uint32_t> leftRightTopBottom)
 {
@@ -48,16 +24,13 @@ X11FrameExtents::X11FrameExtents(QWindow *window, std::function<void()> changed)
     : windowId_(window->winId()), changed_(std::move(changed))
 {
 #if UDPTESTER_XCB
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = Xcb::Connection();
     if (!c)
         return;
-    static const char name[] = "_NET_FRAME_EXTENTS";
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
-    if (!atom)
+    atom_ = Xcb::Atom(c, "_NET_FRAME_EXTENTS");
+    if (!atom_)
         return;
     connection_ = c;
-    atom_ = atom->atom;
     QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
 }
@@ -75,7 +48,7 @@ std::optional<QMargins> X11FrameExtents::Read() const
         return std::nullopt;
     auto *c = static_cast<xcb_connection_t *>(connection_);
     auto window = static_cast<xcb_window_t>(windowId_);
-    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(
+    const Xcb::ReplyPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom_, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32)
         return std::nullopt;
@@ -92,10 +65,8 @@ std::optional<QMargins> X11FrameExtents::Read() const
 bool X11FrameExtents::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
 #if UDPTESTER_XCB
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+    const xcb_generic_event_t *event = Xcb::EventOf(eventType, message, XCB_PROPERTY_NOTIFY);
+    if (!event)
         return false;
     const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     if (notify->atom == atom_ && notify->window == static_cast<xcb_window_t>(windowId_))
