@@ -59,7 +59,8 @@ inline IdPollEntry IdReadable(IdNativeSocket s)
     return entry;
 }
 
-// A datagram socket that child processes do not inherit.
+// A datagram socket that child processes do not inherit. On Windows it does
+// not block (see IdSendDatagram and IdReceiveQueuedDatagrams).
 IdNativeSocket IdOpenDatagramSocket();
 
 // Windows lets a later socket take over a bound port unless this one claims
@@ -81,8 +82,9 @@ int IdReportDestinations(IdNativeSocket s);
 // in IdLastError(), IdErrorWouldBlock when none was queued.
 long long IdReceiveQueuedDatagrams(IdNativeSocket s, IdDatagramSlot *slots, std::size_t count);
 // Sends one datagram to `to` from the local address `from` (host byte order;
-// 0: the system's choice) at the socket's own port. Returns the bytes sent,
-// or -1 with the error in IdLastError().
+// 0: the system's choice) at the socket's own port, waiting for room in a
+// full send buffer. Returns the bytes sent, or -1 with the error in
+// IdLastError().
 long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
                          std::uint32_t from);
 

@@ -71,6 +71,19 @@ IdNativeSocket IdOpenDatagramSocket()
         if (s != INVALID_SOCKET)
             SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     }
+    // Non-blocking, so that a batch is taken by receiving until nothing is
+    // left, with no readiness check before each datagram: under Wine that
+    // check (WSAPoll) is two round trips to its server, as many as the
+    // receive itself. Every receive follows a wait that found the socket
+    // readable, and a send waits for room itself (IdSendDatagram), so to
+    // their callers the socket still blocks.
+    u_long nonBlocking = 1;
+    if (s != INVALID_SOCKET && ::ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
+        const int error = WSAGetLastError();
+        ::closesocket(s);
+        WSASetLastError(error);
+        return INVALID_SOCKET;
+    }
     return s;
 }
 
@@ -174,30 +187,23 @@ int IdReportDestinations(IdNativeSocket s)
 long long IdReceiveQueuedDatagrams(IdNativeSocket s, IdDatagramSlot *slots, std::size_t count)
 {
     count = std::min(count, IdMaxDatagramBatch);
-    // The socket blocks: each datagram is looked for before it is taken.
+    // One by one until the socket has none left (WSAEWOULDBLOCK).
     std::size_t got = 0;
     while (got < count) {
-        WSAPOLLFD entry{};
-        entry.fd = s;
-        entry.events = POLLRDNORM;
-        const int ready = WSAPoll(&entry, 1, 0);
-        if (ready == 0)
-            break;
         // A failure after the first datagram is left to the next call.
-        if (ready < 0 || receiveOne(s, slots[got]) < 0) {
+        if (receiveOne(s, slots[got]) < 0) {
             if (got > 0)
                 break;
             return -1;
         }
         ++got;
     }
-    if (got == 0)
-        WSASetLastError(WSAEWOULDBLOCK);
-    return got > 0 ? static_cast<long long>(got) : -1;
+    return static_cast<long long>(got);
 }
 
-long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
-                         std::uint32_t from)
+namespace {
+
+long long sendOnce(SOCKET s, const void *data, std::size_t size, const sockaddr_in &to, std::uint32_t from)
 {
     if (from == INADDR_ANY)
         return ::sendto(s, static_cast<const char *>(data), static_cast<int>(size), 0,
@@ -221,6 +227,25 @@ long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, c
     if (WSASendMsg(s, &message, 0, &sent, nullptr, nullptr) != 0)
         return -1;
     return sent;
+}
+
+} // namespace
+
+long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
+                         std::uint32_t from)
+{
+    // The socket does not block: a full send buffer is waited out here, as
+    // a blocking send would, so an answer is never lost to it.
+    for (;;) {
+        const long long sent = sendOnce(s, data, size, to, from);
+        if (sent >= 0 || WSAGetLastError() != WSAEWOULDBLOCK)
+            return sent;
+        WSAPOLLFD entry{};
+        entry.fd = s;
+        entry.events = POLLWRNORM;
+        if (WSAPoll(&entry, 1, -1) < 0)
+            return -1;
+    }
 }
 
 int IdEnableRefusalReports(IdNativeSocket)
@@ -264,11 +289,10 @@ IdNativeSocket IdOpenWake()
     self.sin_family = AF_INET;
     self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int len = sizeof self;
-    u_long nonBlocking = 1;
+    // Non-blocking as every datagram socket here, so a drain ends.
     if (::bind(s, reinterpret_cast<sockaddr *>(&self), sizeof self) != 0
         || ::getsockname(s, reinterpret_cast<sockaddr *>(&self), &len) != 0
-        || ::connect(s, reinterpret_cast<sockaddr *>(&self), sizeof self) != 0
-        || ::ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
+        || ::connect(s, reinterpret_cast<sockaddr *>(&self), sizeof self) != 0) {
         int error = WSAGetLastError();
         ::closesocket(s);
         WSASetLastError(error);
