@@ -5,6 +5,7 @@
 #include "../support/CountingWindow.h"
 #include "../support/LoopbackPeer.h"
 #include "../support/PrivateNetwork.h"
+#include "../support/Readable.h"
 
 #include "../../src/core/form/HandOffQueue.h"
 #include "../../src/core/udp/IdException.h"
@@ -318,6 +319,41 @@ TEST(Socket, EveryAddressOfThisHostIsItsOwnAndNoOther)
         GTEST_SKIP() << why;
     EXPECT_EQ(seen, (std::vector<std::pair<const char *, bool>>{
                         {"127.0.0.1", true}, {"192.0.2.1", true}, {"192.0.2.2", true}, {"192.0.2.3", false}, {"10.0.0.1", false}}));
+}
+
+// A server's socket holds far more than the system's default while the
+// window thread is held up: here some 100 ms of a 10,000/s stream, which
+// the default (about 250 datagrams of this size) would have dropped most of.
+// Only where the system lets a socket have that much (net.core.rmem_max).
+TEST(Server, ItsSocketHoldsTheDatagramsOfAWindowThreadHeldUpForSeveralFrames)
+{
+    long most = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> most;
+    if (most < TIdSocketHandle::ReceiveBufferBytes)
+        GTEST_SKIP() << "net.core.rmem_max is " << most;
+    TIdSocketHandle binding;
+    binding.IP = "127.0.0.1";
+    binding.AllocateAndBind(false);
+    HandOffQueue queue;
+    std::size_t delivered = 0;  // on this thread, which services the queue
+    TIdUDPListenerThread listener{{&binding}, 8192, [&](IdMemoryStream &, TIdSocketHandle &) { ++delivered; },
+                                  &queue, IdPoll};
+    listener.Start();
+    LoopbackPeer peer;
+    const std::uint16_t port = binding.Socket().LocalAddress().port;
+    peer.SendTo(port, "held");
+    ASSERT_TRUE(readable(queue.Handle(), 5000));
+    // The listener now waits for the window thread, which takes its time.
+    constexpr std::size_t Burst = 1000;
+    for (std::size_t i = 0; i < Burst; ++i)
+        peer.SendTo(port, std::string(64, 'x'));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (delivered < Burst + 1 && std::chrono::steady_clock::now() < until)
+        if (readable(queue.Handle(), 100))
+            queue.RunPending();
+    EXPECT_EQ(delivered, Burst + 1);
+    listener.Stop();
+    listener.WaitFor();
 }
 
 TEST(Listener, ASocketWhoseReceiveKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnce)

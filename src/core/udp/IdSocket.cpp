@@ -84,6 +84,11 @@ void IdUdpSocket::SetBroadcast(bool enabled)
         throw EIdSocketError("setsockopt", IdLastError());
 }
 
+bool IdUdpSocket::SetReceiveBuffer(int bytes)
+{
+    return ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char *>(&bytes), sizeof bytes) == 0;
+}
+
 IdPeer IdUdpSocket::LocalAddress() const
 {
     sockaddr_in sa{};

@@ -44,6 +44,10 @@ public:
     // holds makes this fail instead of silently splitting the traffic.
     void Bind(std::uint32_t address, std::uint16_t port);
     void SetBroadcast(bool enabled);
+    // Asks for room for `bytes` of datagrams waiting to be received; false
+    // where the system refuses. The system may give less (Linux: up to
+    // net.core.rmem_max) or count its own overhead in (Linux doubles it).
+    bool SetReceiveBuffer(int bytes);
     // From now on a refusal of an earlier datagram by its receiver (ICMP
     // port or host unreachable) fails exactly one later receive, as Windows
     // reports it; sends are not failed by it.

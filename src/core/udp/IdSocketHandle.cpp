@@ -10,6 +10,7 @@ void TIdSocketHandle::AllocateAndBind(bool broadcast)
     socket_->Bind(address, IdCheckPort(Port));
     localPort_ = socket_->LocalAddress().port;
     socket_->SetBroadcast(broadcast);
+    socket_->SetReceiveBuffer(ReceiveBufferBytes);
     // Without it every answer leaves from the address the system picks.
     socket_->ReportDestinations();
 }

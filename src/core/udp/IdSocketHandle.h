@@ -11,6 +11,14 @@
 // sent to.
 class TIdSocketHandle {
 public:
+    // What the socket may hold while the window thread is busy elsewhere
+    // (drawing a frame, a timer, the Wine server serving others): at 10,000
+    // datagrams/s a 60 Hz frame brings about 170, and Linux counts some
+    // 1 KB of its own bookkeeping for each short one, so the default 208 KB
+    // is about one frame. This is room for about six, 100 ms. It costs
+    // nothing while the socket is kept empty.
+    static constexpr int ReceiveBufferBytes = 1 << 20;
+
     std::string IP;  // empty: all local IPv4 addresses
     int Port = 0;
 
