@@ -196,15 +196,24 @@ struct WatchedWaits {
     std::condition_variable changed;
     bool sawReadable = false;
     std::size_t passes = 0;
+    // Waits that ended with the first socket readable.
+    std::atomic<std::size_t> readable = 0;
 
     // Called with no listener running.
     void Reset()
     {
         fails = false;
         calls = 0;
+        readable = 0;
         std::lock_guard lock(mutex);
         sawReadable = false;
         passes = 0;
+    }
+    // Whether the listener has begun more than `count` waits within five seconds.
+    bool CallsBeyond(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return calls > count; });
     }
     // Whether the listener has finished `count` passes within five seconds.
     bool PassesDone(std::size_t count)
@@ -232,6 +241,7 @@ int watchedWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
     }
     const int ready = IdPoll(entries, count, timeoutMs);
     if (ready > 0 && entries[0].revents != 0) {
+        ++waits.readable;
         std::lock_guard lock(waits.mutex);
         waits.sawReadable = true;
     }
@@ -832,6 +842,73 @@ TEST(Listener, APassThatDeliversNothingLeavesTheSocketListenedTo)
     std::lock_guard lock(watched.mutex);
     EXPECT_EQ(watched.delivered, sent);
     EXPECT_EQ(watched.listener.Failures(), 0u);
+}
+
+// When datagrams come faster than one a hand-off, more are waiting by the
+// time the window thread is done with a batch: the listener takes them then
+// without a wait on the socket, which would only wake it to wait for the
+// hand-off. Otherwise it waits on the socket, so that an idle pace costs no
+// receive that finds nothing. Each batch is one hand-off, all in order.
+TEST(Listener, AfterABatchOfSeveralItTakesWhatCameMeanwhileWithoutWaitingOnTheSocket)
+{
+    // Counts the hand-offs, so that each datagram can tell which one brought it.
+    class CountingQueue : public HandOffQueue {
+    public:
+        void Queue(IdHandOff &handOff) override
+        {
+            ++queued;
+            HandOffQueue::Queue(handOff);
+        }
+        std::atomic<int> queued = 0;
+    };
+    waits.Reset();
+    TIdSocketHandle binding;
+    binding.IP = "127.0.0.1";
+    binding.AllocateAndBind(false);
+    const std::uint16_t port = binding.Socket().LocalAddress().port;
+    LoopbackPeer peer;
+    CountingQueue queue;
+    // On this thread, which services the queue: each datagram with its hand-off.
+    std::vector<std::pair<std::string, int>> delivered;
+    std::size_t waitsBegun = 0;
+    TIdUDPListenerThread listener{{&binding}, 8192,
+                                  [&](IdMemoryStream &data, TIdSocketHandle &) {
+                                      delivered.emplace_back(data.ReadRemaining(), queue.queued.load());
+                                      // Each burst comes while the hand-off before it is in hand.
+                                      if (delivered.back().first == "first")
+                                          for (const char *d : {"a", "b", "c"})
+                                              peer.SendTo(port, d);
+                                      if (delivered.back().first == "c")
+                                          for (const char *d : {"d", "e"})
+                                              peer.SendTo(port, d);
+                                      if (delivered.back().first == "e")
+                                          waitsBegun = waits.calls;
+                                  },
+                                  &queue, watchedWait};
+    listener.Start();
+    auto deliveredWithin = [&](std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (delivered.size() < count && std::chrono::steady_clock::now() < until)
+            if (readable(queue.Handle(), 100))
+                queue.RunPending();
+        return delivered.size() >= count;
+    };
+
+    peer.SendTo(port, "first");
+    ASSERT_TRUE(deliveredWithin(6));
+    // Having found nothing more after "e", it waits on the socket again.
+    ASSERT_TRUE(waits.CallsBeyond(waitsBegun));
+    peer.SendTo(port, "last");
+    ASSERT_TRUE(deliveredWithin(7));
+
+    EXPECT_EQ(delivered, (std::vector<std::pair<std::string, int>>{
+                             {"first", 1}, {"a", 2}, {"b", 2}, {"c", 2}, {"d", 3}, {"e", 3}, {"last", 4}}));
+    // Woken by "first", by "a" while "first" was in hand and by "last";
+    // not by "d", which came while the batch of three was.
+    EXPECT_EQ(waits.readable, 3u);
+    EXPECT_EQ(listener.Failures(), 0u);
+    listener.Stop();
+    listener.WaitFor();
 }
 
 TEST(Client, EverySendLeavesFromOneSystemGivenPort)

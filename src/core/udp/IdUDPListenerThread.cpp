@@ -59,12 +59,28 @@ void TIdUDPListenerThread::Run(const std::stop_token &stop)
     // time, in order, and wait in the socket meanwhile; but at a steady pace
     // the batch is done long before the next datagram comes, and nobody has
     // to wake the listener for it.
+    //
+    // Except while datagrams come faster than one a hand-off: then more will
+    // be waiting by the time the window thread is done, and a wake-up for
+    // the first of them would only put the listener to sleep again on the
+    // hand-off. After a batch of more than one, the listener waits for its
+    // hand-off first and then takes what has come meanwhile, without a wait
+    // on the socket; a receive that finds nothing sends it back to waiting.
+    bool takeAtOnce = false;
     while (!stop.stop_requested()) {
         if (placedOn_.load(std::memory_order_relaxed) >= 0 && !Following())
             Follow(-1);
         for (auto &f : fds)
             f.revents = 0;
-        const int ready = wait_(fds.data(), fds.size(), WaitLimitMs);
+        int ready;
+        if (takeAtOnce) {
+            for (std::size_t i = 0; i < bindings_.size(); ++i)
+                fds[i].revents = fds[i].events;
+            ready = static_cast<int>(bindings_.size());
+            takeAtOnce = false;
+        } else {
+            ready = wait_(fds.data(), fds.size(), WaitLimitMs);
+        }
         if (ready < 0 && IdLastError() != IdErrorInterrupted)
             PauseAfterFailure();
         if (ready <= 0)
@@ -86,6 +102,7 @@ void TIdUDPListenerThread::Run(const std::stop_token &stop)
                     handOff_.stop = stop;
                     synchronizer_->Queue(handOff_);
                     handedOff_ = true;
+                    takeAtOnce = takeAtOnce || count > 1;
                 } else {
                     Deliver(binding, count, stop);
                 }
