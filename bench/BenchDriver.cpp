@@ -17,7 +17,7 @@ constexpr int Turns = 6;
 constexpr int RoundTripsPerTurn = 500;
 constexpr int PressCount = 300;
 
-} // namespace
+}  // namespace
 
 void BenchDriver::progress(const char *what)
 {
@@ -26,7 +26,12 @@ void BenchDriver::progress(const char *what)
 
 BenchDriver::BenchDriver(FormUnderTest &form, QObject *uiContext, std::uint16_t referencePort, Payloads &payloads,
                          BenchClock::duration phase, Sides sides)
-    : form_(form), ui_(uiContext), referencePort_(referencePort), payloads_(payloads), phase_(phase), sides_(sides)
+    : form_(form),
+      ui_(uiContext),
+      referencePort_(referencePort),
+      payloads_(payloads),
+      phase_(phase),
+      sides_(sides)
 {
 }
 
@@ -134,9 +139,8 @@ void BenchDriver::flood(BenchReport &report)
 void BenchDriver::presses(BenchReport &report)
 {
     progress("press to box");
-    const QString answered = QStringLiteral("송신을 성공했습니다\n응답 내용 : ") + OnUiThread(ui_, [&] {
-                                 return form_.Memo3Text();
-                             });
+    const QString answered = QStringLiteral("송신을 성공했습니다\n응답 내용 : ")
+                             + OnUiThread(ui_, [&] { return form_.Memo3Text(); });
     for (int i = 0; i < PressCount; ++i) {
         QString box;
         double us = OnUiThread(ui_, [&] { return form_.PressSend(box); });

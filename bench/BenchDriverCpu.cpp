@@ -62,8 +62,7 @@ CpuCase BenchDriver::cpuCase(int perSecond, int senders, const CpuPlacement &pla
         // before; in one piece, as its start costs more than a turn.
         auto peer = PacketSenderPeer::Start(packetSenderProgram_, packetSenderAnswer_, packetSenderMissing);
         if (peer)
-            c.packetSender =
-                paced(peer->Port(), perSecond, senders, Paced::Process, placement, cpuPhase_, peer->Pid());
+            c.packetSender = paced(peer->Port(), perSecond, senders, Paced::Process, placement, cpuPhase_, peer->Pid());
     }
     return c;
 }
@@ -151,10 +150,10 @@ CpuUse BenchDriver::paced(std::uint16_t port, int perSecond, int senders, Paced 
                 senderThreads[i].notify_all();
                 // Each sender a share of the rate, their sends interleaved,
                 // so that together they are as evenly paced as one.
-                const auto first = start + std::chrono::duration_cast<BenchClock::duration>(
-                                               std::chrono::duration<double>(static_cast<double>(i) / perSecond));
-                const LoadGenerator::PacedCount count =
-                    g->Paced(static_cast<double>(perSecond) / senders, first, end);
+                const auto first = start
+                                   + std::chrono::duration_cast<BenchClock::duration>(
+                                       std::chrono::duration<double>(static_cast<double>(i) / perSecond));
+                const LoadGenerator::PacedCount count = g->Paced(static_cast<double>(perSecond) / senders, first, end);
                 sent += count.sent;
                 answers += count.answers;
             });
@@ -265,8 +264,7 @@ void BenchDriver::account(CpuUse &use, Paced side, const ThreadCpu::Snapshot &us
                 add(thread, &use.listenerPercent);
             break;
         }
-        case Paced::Process:
-            break;
+        case Paced::Process: break;
         }
     }
 }

@@ -67,7 +67,7 @@ struct CpuUse {
 
 struct CpuCase {
     int perSecond = 0;  // all senders together
-    int senders = 0;    // each with one datagram in flight while the server keeps up
+    int senders = 0;  // each with one datagram in flight while the server keeps up
     CpuUse reference;
     CpuUse form;
     CpuUse formPlaced;  // the same with its listener kept to the window thread's CPU

@@ -61,10 +61,12 @@ void restrictThread(pid_t tid, const cpu_set_t &cpus)
     setThreadCpus(tid, cpus);
 }
 
-} // namespace
+}  // namespace
 
 CpuPlacement::CpuPlacement(bool apart, const cpu_set_t &senders, const cpu_set_t &servers)
-    : apart_(apart), senders_(senders), servers_(servers)
+    : apart_(apart),
+      senders_(senders),
+      servers_(servers)
 {
 }
 

@@ -39,7 +39,7 @@ std::string goal(const CpuUse &tool, const CpuUse &loop, int perSecond, bool apa
     return text;
 }
 
-} // namespace
+}  // namespace
 
 void CpuTable::line(const std::string &what, const std::string &rest)
 {
@@ -96,19 +96,19 @@ void CpuTable::Print(const BenchReport &r)
 void CpuTable::printBusyCpu(const BusyCpuRow &row)
 {
     const CpuUse &use = row.use;
-    columns("paced " + TableNumber(row.perSecond) + "/s, 1 sender, CPU " + TableNumber(row.busyCpu) + " busy",
-            "% core", "", "answered", "switches/dg", "goal");
+    columns("paced " + TableNumber(row.perSecond) + "/s, 1 sender, CPU " + TableNumber(row.busyCpu) + " busy", "% core",
+            "", "answered", "switches/dg", "goal");
     const bool all = use.answers >= use.sent;
     const bool live = row.probeMs.Count() > 0 && row.probeMs.Max() <= 100;
     columns("  udptester, listener near its window thread", percent(use.percent), "",
             percent(use.AnsweredPercent()) + "%",
             TableNumber(use.switchesPerDatagram, 2) + " (" + TableNumber(use.involuntaryPerDatagram, 2) + ")",
-            std::string(all ? "every one answered" : "NOT every one answered") + (live ? ", window live" : ", window NOT live"));
+            std::string(all ? "every one answered" : "NOT every one answered")
+                + (live ? ", window live" : ", window NOT live"));
     line("    window / listener / other threads (%)", threads(use, true));
-    line("    window probe p50 / p99 / max (ms)", TableNumber(row.probeMs.Percentile(50), 1) + " / "
-                                                   + TableNumber(row.probeMs.Percentile(99), 1) + " / "
-                                                   + TableNumber(row.probeMs.Max(), 1) + "   window thread ended on CPU "
-                                                   + TableNumber(row.windowCpuAfter));
+    line("    window probe p50 / p99 / max (ms)",
+         TableNumber(row.probeMs.Percentile(50), 1) + " / " + TableNumber(row.probeMs.Percentile(99), 1) + " / "
+             + TableNumber(row.probeMs.Max(), 1) + "   window thread ended on CPU " + TableNumber(row.windowCpuAfter));
 }
 
 void CpuTable::printCase(const CpuCase &c, bool apart)

@@ -21,8 +21,8 @@ private:
     void printBusyCpu(const BusyCpuRow &row);
     void server(const std::string &what, const CpuCase &c, const CpuUse &use, const std::string &goal = "");
     void line(const std::string &what, const std::string &rest);
-    void columns(const std::string &what, const std::string &cpu, const std::string &ratio,
-                 const std::string &answered, const std::string &switches, const std::string &goal);
+    void columns(const std::string &what, const std::string &cpu, const std::string &ratio, const std::string &answered,
+                 const std::string &switches, const std::string &goal);
 
     std::FILE *out_;
 };

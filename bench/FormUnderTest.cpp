@@ -17,10 +17,11 @@ QPlainTextEdit &memo(const TForm1 &form, const char *name)
     return *found;
 }
 
-} // namespace
+}  // namespace
 
 FormUnderTest::FormUnderTest()
-    : form_(&boxes_), serverStarted_(boxes_.texts.isEmpty()),
+    : form_(&boxes_),
+      serverStarted_(boxes_.texts.isEmpty()),
       paints_(new PaintCounter(memo(form_, "Memo2").viewport()))
 {
 }

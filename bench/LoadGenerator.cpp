@@ -26,10 +26,12 @@ sockaddr_in loopback(std::uint16_t port)
     return sa;
 }
 
-} // namespace
+}  // namespace
 
 LoadGenerator::LoadGenerator(std::uint16_t targetPort, Payloads &payloads)
-    : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), targetPort_(targetPort), payloads_(payloads)
+    : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
+      targetPort_(targetPort),
+      payloads_(payloads)
 {
     if (fd_ < 0)
         throw std::runtime_error("socket");
@@ -158,11 +160,12 @@ LoadGenerator::Flood LoadGenerator::Pour(BenchClock::duration duration)
 }
 
 LoadGenerator::PacedCount LoadGenerator::Paced(double perSecond, BenchClock::time_point start,
-                                              BenchClock::time_point end)
+                                               BenchClock::time_point end)
 {
     // Wake on time, not up to the default 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    const auto period = std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+    const auto period = std::chrono::duration_cast<BenchClock::duration>(
+        std::chrono::duration<double>(1.0 / perSecond));
     PacedCount count;
     for (auto next = start; next < end;) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch()).count();

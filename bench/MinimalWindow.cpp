@@ -13,7 +13,9 @@
 #include <string_view>
 
 MinimalWindow::MinimalWindow(std::string answer)
-    : answer_(std::move(answer)), box_(new QPlainTextEdit(&window_)), server_(handOff_)
+    : answer_(std::move(answer)),
+      box_(new QPlainTextEdit(&window_)),
+      server_(handOff_)
 {
     window_.setWindowTitle(QStringLiteral("minimal window"));
     box_->setGeometry(8, 8, 304, 104);
@@ -23,9 +25,7 @@ MinimalWindow::MinimalWindow(std::string answer)
     frame_.setSingleShot(true);
     frame_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frame_, &QTimer::timeout, &window_, [this] { showLatest(); });
-    server_.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &binding) {
-        read(data, binding);
-    };
+    server_.OnUDPRead = [this](TIdUDPServer *, IdMemoryStream &data, TIdSocketHandle &binding) { read(data, binding); };
     port_ = StartOnLoopback(server_, threads_);
 }
 

@@ -15,7 +15,8 @@ auto OnUiThread(QObject *context, Work work)
         QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
     } else {
         Result result{};
-        QMetaObject::invokeMethod(context, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [&] { result = work(); }, Qt::BlockingQueuedConnection);
         return result;
     }
 }

@@ -67,7 +67,7 @@ std::string hex(const std::string &bytes)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<PacketSenderPeer> PacketSenderPeer::Start(const std::string &program, const std::string &answer,
                                                           std::string &why)

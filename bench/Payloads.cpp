@@ -11,7 +11,7 @@ std::string number(std::size_t index)
     return digits;
 }
 
-} // namespace
+}  // namespace
 
 std::string Payloads::Bytes(std::size_t index) const
 {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 ReferenceServer::ReferenceServer(std::string answer, int cpu)
-    : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), answer_(std::move(answer)), cpu_(cpu)
+    : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
+      answer_(std::move(answer)),
+      cpu_(cpu)
 {
     if (fd_ < 0)
         throw std::runtime_error("socket");

@@ -30,13 +30,13 @@ std::string atLeast(double form, double reference, double limit)
     return ">= " + number(limit, 2) + "x " + (met ? "met" : "MISSED");
 }
 
-} // namespace
+}  // namespace
 
 void ReportTable::row(const std::string &what, const std::string &reference, const std::string &form,
                       const std::string &ratioText, const std::string &goal)
 {
-    std::fprintf(out_, "%-44s %14s %14s %8s  %s\n", what.c_str(), reference.c_str(), form.c_str(),
-                 ratioText.c_str(), goal.c_str());
+    std::fprintf(out_, "%-44s %14s %14s %8s  %s\n", what.c_str(), reference.c_str(), form.c_str(), ratioText.c_str(),
+                 goal.c_str());
 }
 
 void ReportTable::Print(const BenchReport &r)
@@ -61,8 +61,7 @@ void ReportTable::Print(const BenchReport &r)
     row("answers/s, 64 in flight", number(ref.inFlight64.PerSecond()), number(win.inFlight64.PerSecond()),
         ratio(win.inFlight64.PerSecond(), ref.inFlight64.PerSecond()),
         atLeast(win.inFlight64.PerSecond(), ref.inFlight64.PerSecond(), 0.75));
-    row("  windows stalled 100 ms (8 / 64)",
-        number(ref.inFlight8.stalls) + " / " + number(ref.inFlight64.stalls),
+    row("  windows stalled 100 ms (8 / 64)", number(ref.inFlight8.stalls) + " / " + number(ref.inFlight64.stalls),
         number(win.inFlight8.stalls) + " / " + number(win.inFlight64.stalls));
 
     const double probeMax = r.floodUiProbeMs.Max();
@@ -75,8 +74,7 @@ void ReportTable::Print(const BenchReport &r)
     row("flood: kernel drops, server socket", number(ref.floodServerDrops), number(win.floodServerDrops));
     row("flood: host Udp RcvbufErrors delta", number(ref.floodHostDelta.rcvbufErrors),
         number(win.floodHostDelta.rcvbufErrors));
-    row("flood: host Udp InErrors delta", number(ref.floodHostDelta.inErrors),
-        number(win.floodHostDelta.inErrors));
+    row("flood: host Udp InErrors delta", number(ref.floodHostDelta.inErrors), number(win.floodHostDelta.inErrors));
     row("flood: answers dropped at load generator", number(ref.flood.clientDrops), number(win.flood.clientDrops));
     row("flood: window probe p50 / p99 / max (ms)", "-",
         number(r.floodUiProbeMs.Percentile(50), 1) + " / " + number(r.floodUiProbeMs.Percentile(99), 1) + " / "
@@ -86,13 +84,11 @@ void ReportTable::Print(const BenchReport &r)
     row("Memo2 repaints/s, 64 in flight", "-", number(r.paintsInFlight64 / win.inFlight64.seconds));
     row("Memo2 repaints/s, flood", "-", number(r.paintsFlood / win.flood.seconds));
     row("Memo2 reads back the latest datagram", "-",
-        std::string(r.memo2LatestAfterRoundTrips ? "yes" : "NO") + " / "
-            + (r.memo2LatestAfterInFlight ? "yes" : "NO"));
+        std::string(r.memo2LatestAfterRoundTrips ? "yes" : "NO") + " / " + (r.memo2LatestAfterInFlight ? "yes" : "NO"));
 
     row("press to box p50 (us)", "-", number(r.pressToBoxUs.Percentile(50)));
     row("press to box p99 (us)", "-", number(r.pressToBoxUs.Percentile(99)));
-    row("  presses whose box shows the reply", "-",
-        number(r.pressesWithReply) + "/" + number(r.presses));
+    row("  presses whose box shows the reply", "-", number(r.pressesWithReply) + "/" + number(r.presses));
 
     CpuTable(out_).Print(r);
 }

@@ -53,7 +53,7 @@ std::string processFolder(pid_t process)
     return process == 0 ? std::string("/proc/self") : "/proc/" + std::to_string(process);
 }
 
-} // namespace
+}  // namespace
 
 pid_t ThreadCpu::CurrentThread()
 {
@@ -94,8 +94,7 @@ ThreadCpu::Snapshot ThreadCpu::Between(const Snapshot &before, const Snapshot &a
             continue;
         }
         used.emplace(tid, Thread{thread.name, thread.nanoseconds - then->second.nanoseconds,
-                                 thread.switches - then->second.switches,
-                                 thread.involuntary - then->second.involuntary,
+                                 thread.switches - then->second.switches, thread.involuntary - then->second.involuntary,
                                  thread.migrations - then->second.migrations});
     }
     return used;

@@ -13,9 +13,9 @@ public:
     struct Thread {
         std::string name;
         long long nanoseconds = 0;
-        long long switches = 0;     // voluntary and involuntary
+        long long switches = 0;  // voluntary and involuntary
         long long involuntary = 0;  // of those, taken off the CPU while it could still run
-        long long migrations = 0;   // moves to another CPU (0 where the kernel does not tell)
+        long long migrations = 0;  // moves to another CPU (0 where the kernel does not tell)
     };
     using Snapshot = std::map<pid_t, Thread>;
 

@@ -32,7 +32,8 @@ void UiProbe::Run(std::stop_token stop)
         auto ran = std::make_shared<std::promise<BenchClock::time_point>>();
         std::future<BenchClock::time_point> at = ran->get_future();
         const auto posted = BenchClock::now();
-        QMetaObject::invokeMethod(target_, [ran] { ran->set_value(BenchClock::now()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target_, [ran] { ran->set_value(BenchClock::now()); }, Qt::QueuedConnection);
         double ms = at.wait_for(std::chrono::seconds(2)) == std::future_status::ready
                         ? MicrosecondsBetween(posted, at.get()) / 1000.0
                         : 2000.0;

@@ -48,7 +48,7 @@ bool waitForPort9999(int seconds)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
             roundTripTurns = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--only") == 0)
             sides = std::strcmp(argv[i + 1], "reference") == 0 ? BenchDriver::Sides::ReferenceOnly
-                                                                 : BenchDriver::Sides::WindowOnly;
+                                                               : BenchDriver::Sides::WindowOnly;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "bench: no DISPLAY, using the offscreen platform\n");
@@ -119,8 +119,9 @@ int main(int argc, char **argv)
                        sides);
     if (apart)
         driver.SetApartReference(apart->Port(), senderCpu);
-    driver.SetCpuAccounting(reference.ThreadId(), {apart ? apart->ThreadId() : 0},
-                            std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(cpuSeconds)));
+    driver.SetCpuAccounting(
+        reference.ThreadId(), {apart ? apart->ThreadId() : 0},
+        std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(cpuSeconds)));
     HandOffServer handOff(answer);
     driver.SetHandOffFloor(handOff.Port(), handOff.Threads(), handOff.HandlerThread());
     MinimalWindow minimal(answer);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::size_t Limit = 8192;    // the largest datagram the server takes
+constexpr std::size_t Limit = 8192;  // the largest datagram the server takes
 constexpr std::size_t Largest = 9000;  // the largest one sent
 // Per input, so that an input costs milliseconds, not a second.
 constexpr std::size_t MostDatagrams = 200;
@@ -77,7 +77,15 @@ std::string nextDatagram(FuzzedDataProvider &in)
     default: length = in.ConsumeIntegralInRange<std::size_t>(0, 300); break;
     }
     static const std::string fillers[] = {
-        std::string(1, '\0'), "\xa2\xe8", "\xc7", "\xc7" "A", "\xff", "\x80", "\xbc\xdb\xbd\xc5", "ab\r\n",
+        std::string(1, '\0'),
+        "\xa2\xe8",
+        "\xc7",
+        "\xc7"
+        "A",
+        "\xff",
+        "\x80",
+        "\xbc\xdb\xbd\xc5",
+        "ab\r\n",
         std::string("\xc7\0\xa2", 3),
     };
     const std::string &filler = fillers[in.ConsumeIntegralInRange<std::size_t>(0, std::size(fillers) - 1)];
@@ -182,7 +190,8 @@ private:
     {
         const auto until = std::chrono::steady_clock::now() + WaitLimit;
         while (!ended_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until
+                                                                                    - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             if (readable(queue_.Handle(), static_cast<int>(left.count())))
@@ -216,7 +225,7 @@ private:
     TIdUDPServer server_;  // last, so its listener is joined before what its handler uses goes
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

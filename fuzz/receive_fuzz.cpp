@@ -67,7 +67,7 @@ void receive(std::string_view datagram)
     require(sender.answers[0] == "\xc0\xc0\xb4\xe4 \xb3\xbb\xbf\xeb\r\n");
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

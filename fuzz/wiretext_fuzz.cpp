@@ -79,7 +79,7 @@ void checkEncode(const WireText &wire, Cp949Reference &reference, std::u16string
     require(bytes == reference.Encode(text));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -48,7 +48,7 @@ void row(const char *what, double mapped, double unmapped)
     std::printf("%-44s %10.1f %10.1f %8.2fx\n", what, mapped, unmapped, unmapped / mapped);
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

@@ -10,7 +10,7 @@ bool named(const char *value)
     return value != nullptr && *value != '\0';
 }
 
-} // namespace
+}  // namespace
 
 const char NoDisplayMessage[] =
     "udptester: no display to open the window on: DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) is needed"

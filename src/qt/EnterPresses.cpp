@@ -29,7 +29,7 @@ private:
     QAbstractButton &button_;
 };
 
-} // namespace
+}  // namespace
 
 void PressOnEnter(QAbstractButton &button)
 {

@@ -50,13 +50,12 @@ Step Next(Phase now, Seen seen, const std::function<std::optional<QMarginsF>()> 
     return {now, false, std::nullopt};
 }
 
-} // namespace Placement
+}  // namespace Placement
 
 using Placement::Happening;
 using Placement::Phase;
 
-FormPlacement::FormPlacement(QWidget *window, QSize outerSize)
-    : QObject(window), window_(window), outerSize_(outerSize)
+FormPlacement::FormPlacement(QWidget *window, QSize outerSize) : QObject(window), window_(window), outerSize_(outerSize)
 {
     QRect children = window->childrenRect();
     minimumClient_ = QSize(children.right() + 1, children.bottom() + 1);
@@ -78,21 +77,14 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::Show:
-        advance({Happening::Shown});
-        break;
+    case QEvent::Show: advance({Happening::Shown}); break;
     case QEvent::WindowStateChange:
         advance({Happening::StateChanged, window_->windowState() == Qt::WindowNoState});
         break;
-    case QEvent::Resize:
-        advance({Happening::Resized, true, asked(window_->size())});
-        break;
+    case QEvent::Resize: advance({Happening::Resized, true, asked(window_->size())}); break;
     case QEvent::Move:
-    case QEvent::WindowActivate:
-        checkFrame();
-        break;
-    default:
-        break;
+    case QEvent::WindowActivate: checkFrame(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -167,7 +159,8 @@ QRectF FormPlacement::target(QMarginsF margins) const
     const QSizeF least = QSizeF(minimumClient_) + frame;
     const QRectF area = window_->screen() ? QRectF(window_->screen()->availableGeometry()) : QRectF(QPointF(), least);
     const QSizeF outer = QSizeF(outerSize_).boundedTo(area.size()).expandedTo(least);
-    const QPointF centred = area.topLeft() + QPointF((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    const QPointF centred = area.topLeft()
+                            + QPointF((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
     return QRectF(QPointF(std::max(centred.x(), area.left()), std::max(centred.y(), area.top())), outer);
 }
 

@@ -22,7 +22,7 @@ enum class Phase { Hidden, AwaitingFrame, Done };
 
 enum class Happening {
     Shown,
-    StateChanged,     // maximised, minimised, full screen, or back to normal
+    StateChanged,  // maximised, minimised, full screen, or back to normal
     Resized,
     FrameMayBeKnown,  // moved, activated, exposed, or the window manager told its frame
 };
@@ -30,12 +30,12 @@ enum class Happening {
 struct Seen {
     Happening what;
     bool normalState = true;  // StateChanged: neither maximised, minimised nor full screen
-    bool sizeAsked = true;    // Resized: the size is the one last asked for
+    bool sizeAsked = true;  // Resized: the size is the one last asked for
 };
 
 struct Step {
     Phase next;
-    bool start = false;               // watch for the frame, and place the window without one
+    bool start = false;  // watch for the frame, and place the window without one
     std::optional<QMarginsF> placeAt = std::nullopt;  // place the window within this frame
 };
 
@@ -47,7 +47,7 @@ bool SaneFrame(QMarginsF frame);
 // placement waits for it.
 Step Next(Phase now, Seen seen, const std::function<std::optional<QMarginsF>()> &frame);
 
-} // namespace Placement
+}  // namespace Placement
 
 // Gives a top-level window its designed outer size, frame included, and
 // centres it on the screen's work area, once: as soon as the frame is

@@ -84,7 +84,7 @@ QMargins frameEstimate()
     return AssumedFrame;
 }
 
-} // namespace
+}  // namespace
 
 // The box's text, selectable. The box wraps its lines itself, with line
 // breaks of its own; nothing that leaves the label (the clipboard, the X11
@@ -189,7 +189,9 @@ private:
 };
 
 MessageDialog::MessageDialog(QWidget *owner, const QString &title, const QString &text)
-    : QDialog(owner, owner ? OwnedBoxFlags : OwnBoxFlags), text_(new MessageText), scroll_(new QScrollArea)
+    : QDialog(owner, owner ? OwnedBoxFlags : OwnBoxFlags),
+      text_(new MessageText),
+      scroll_(new QScrollArea)
 {
     setWindowTitle(title);
     setAccessibleDescription(text);

@@ -22,7 +22,7 @@ QAccessibleInterface *ruleInterface(const QString &className, QObject *object)
     return new RuleAccessible(frame);
 }
 
-} // namespace
+}  // namespace
 
 void InstallRuleAccessibility()
 {

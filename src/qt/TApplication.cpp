@@ -16,16 +16,23 @@ void installKoreanFontFallback()
 {
     // Forms ask for GulimChe; where it is missing, a Korean monospaced face
     // keeps Hangul from turning into empty boxes.
-    const QStringList korean{"GulimChe", "NanumGothicCoding", "Nanum Gothic Coding", "D2Coding",
-                             "Noto Sans Mono CJK KR", "NanumGothic", "Noto Sans CJK KR", "UnDotum"};
+    const QStringList korean{"GulimChe",
+                             "NanumGothicCoding",
+                             "Nanum Gothic Coding",
+                             "D2Coding",
+                             "Noto Sans Mono CJK KR",
+                             "NanumGothic",
+                             "Noto Sans CJK KR",
+                             "UnDotum"};
     QFont::insertSubstitutions(QStringLiteral("굴림체"), korean);
     QFont::insertSubstitutions(QStringLiteral("GulimChe"), korean.mid(1));
 }
 
-} // namespace
+}  // namespace
 
 TApplication::TApplication(const char *programPath)
-    : TApplicationArguments{1, {const_cast<char *>(programPath), nullptr}}, QApplication(argc, argv)
+    : TApplicationArguments{1, {const_cast<char *>(programPath), nullptr}},
+      QApplication(argc, argv)
 {
     // Before any widget exists, so that every one is made with the Korean
     // words. Only Qt's base module: nothing else of Qt's is used.
@@ -53,7 +60,8 @@ QString TApplication::Title()
 
 void TApplication::ShowException(const std::exception &error)
 {
-    QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdU16String(ExceptionText(QString::fromLocal8Bit(error.what()).toStdU16String())),
+    QMessageBox box(QMessageBox::Critical, Title(),
+                    QString::fromStdU16String(ExceptionText(QString::fromLocal8Bit(error.what()).toStdU16String())),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

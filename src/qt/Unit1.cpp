@@ -11,7 +11,6 @@
 #include "WindowAccessibility.h"
 #include "ui_Unit1.h"
 
-
 TForm1::TForm1(Notice *boxes, QWidget *parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::TForm1>()),

@@ -15,7 +15,7 @@ QAccessibleInterface *windowInterface(const QString &className, QObject *object)
     return new QAccessibleWidget(widget, QAccessible::Window);
 }
 
-} // namespace
+}  // namespace
 
 void InstallWindowAccessibility()
 {

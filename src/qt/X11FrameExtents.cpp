@@ -21,7 +21,8 @@ std::optional<QMargins> FrameFromExtents(std::span<const std::uint32_t> leftRigh
 }
 
 X11FrameExtents::X11FrameExtents(QWindow *window, std::function<void()> changed)
-    : windowId_(window->winId()), changed_(std::move(changed))
+    : windowId_(window->winId()),
+      changed_(std::move(changed))
 {
 #if UDPTESTER_XCB
     xcb_connection_t *c = Xcb::Connection();

@@ -34,8 +34,8 @@ inline xcb_connection_t *Connection()
 // The atom of `name`, made where the server has none yet; 0 where it does not answer.
 inline xcb_atom_t Atom(xcb_connection_t *c, std::string_view name)
 {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return reply ? reply->atom : 0;
 }
 

@@ -25,8 +25,8 @@ void AccessibleNames::Name(HWND control, const wchar_t *name)
 {
     if (!service_ || !name || !*name)
         return;
-    if (SUCCEEDED(service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                           name)))
+    if (SUCCEEDED(
+            service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, name)))
         named_.push_back(control);
 }
 

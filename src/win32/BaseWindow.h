@@ -32,7 +32,7 @@ struct Dialog {
     static Result Default(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 };
 
-} // namespace WindowKind
+}  // namespace WindowKind
 
 template <class Kind>
 class BaseWindow {

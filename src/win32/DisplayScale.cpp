@@ -4,7 +4,8 @@
 
 namespace {
 
-template <typename Function> Function user32(const char *name)
+template <typename Function>
+Function user32(const char *name)
 {
     // user32 is loaded in every program with a window.
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32"), name)));
@@ -26,7 +27,7 @@ void rescale(LOGFONTW &font, UINT dpi)
     font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(DisplayScale::System()));
 }
 
-} // namespace
+}  // namespace
 
 UINT DisplayScale::System()
 {
@@ -56,7 +57,8 @@ NONCLIENTMETRICSW DisplayScale::NonClientMetrics(UINT dpi)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (systemParametersInfoForDpi && systemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+    if (systemParametersInfoForDpi
+        && systemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
         return metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     if (dpi != System()) {

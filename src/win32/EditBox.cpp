@@ -21,7 +21,7 @@ bool hasLoneBreak(std::u16string_view text)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::u16string EditBox::Read(HWND edit)
 {

@@ -14,8 +14,8 @@ struct FormControl {
     const wchar_t *text;
     int tabOrder;  // -1: not a tab stop
     const wchar_t *accessibleName;  // its own, or its label's; empty: none
-    const wchar_t *imeName;         // the input method it asks for; empty: none
-    bool defaultButton;             // a button that Enter presses wherever the focus is
+    const wchar_t *imeName;  // the input method it asks for; empty: none
+    bool defaultButton;  // a button that Enter presses wherever the focus is
 };
 
 struct FormDescription {

@@ -28,15 +28,12 @@ ControlClass controlClass(FormControlKind kind)
 {
     constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
     switch (kind) {
-    case FormControlKind::Label:
-        return {L"STATIC", Child | SS_LEFT | SS_NOPREFIX, 0};
-    case FormControlKind::Edit:
-        return {L"EDIT", Child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case FormControlKind::Label: return {L"STATIC", Child | SS_LEFT | SS_NOPREFIX, 0};
+    case FormControlKind::Edit: return {L"EDIT", Child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case FormControlKind::Memo:
         // No ES_AUTOHSCROLL and no scroll bars: long lines wrap at the box's width.
         return {L"EDIT", Child | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE};
-    case FormControlKind::Button:
-        return {L"BUTTON", Child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case FormControlKind::Button: return {L"BUTTON", Child | WS_TABSTOP | BS_PUSHBUTTON, 0};
     case FormControlKind::Rule:
         // A lowered box two pixels high: shadow above and left, highlight
         // below and right. (SS_ETCHEDHORZ would make its own width.)
@@ -79,9 +76,8 @@ void registerClass(WNDPROC procedure, const wchar_t *icon)
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, icon);
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, icon, IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = ClassName;
@@ -106,14 +102,14 @@ LOGFONTW formFace(const FormDescription &form)
     return FaceThatDraws(wanted, texts, true);
 }
 
-} // namespace
+}  // namespace
 
 FormWindow::FormWindow(const FormDescription &form, IAccPropServices *names) : form_(form), names_(names)
 {
     registerClass(Procedure, form.icon);
     face_ = formFace(form);
-    window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width,
-                              form.height, nullptr, nullptr, GetModuleHandleW(nullptr), CreationParameter());
+    window_ = CreateWindowExW(0, ClassName, form.caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, form.width, form.height,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), CreationParameter());
     if (!window_)
         throw std::runtime_error("cannot create the window");
     createControls(form);
@@ -168,8 +164,8 @@ void FormWindow::createControls(const FormDescription &form)
     for (const FormControl &control : form) {
         const ControlClass kind = controlClass(control.kind);
         // Placed and given the font at the window's DPI once all are made.
-        HWND handle = CreateWindowExW(kind.exStyle, kind.className, control.text, kind.style, control.left,
-                                      control.top, control.width, control.height, window_,
+        HWND handle = CreateWindowExW(kind.exStyle, kind.className, control.text, kind.style, control.left, control.top,
+                                      control.width, control.height, window_,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
         if (!handle)
             throw std::runtime_error("cannot create control " + std::string(control.name));
@@ -293,9 +289,7 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_DPICHANGED:
-        scaleTo(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
-        return 0;
+    case WM_DPICHANGED: scaleTo(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam)); return 0;
     case WM_CLOSE:
         // The window stays until its owner releases it, after the loop.
         PostQuitMessage(0);

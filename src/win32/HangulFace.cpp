@@ -55,7 +55,7 @@ int CALLBACK collect(const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPARAM da
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 bool DrawsEvery(const LOGFONTW &font, std::wstring_view text)
 {

@@ -120,14 +120,14 @@ HWND textControl(HWND dialog, const std::wstring &text, HFONT font, int width, i
     return edit;
 }
 
-} // namespace
+}  // namespace
 
 // What the box takes its sizes from at one DPI.
 struct MessageDialog::Measures {
     MessageBoxLayout::Room room;
     RECT frame{};
     int lineHeight = 0, iconSize = 0, buttonWidth = 0, buttonHeight = 0;
-    int wrap = 0;     // the width the text is wrapped at
+    int wrap = 0;  // the width the text is wrapped at
     TextSize text{};  // the text wrapped at `wrap`
 };
 
@@ -143,9 +143,11 @@ void MessageDialog::Show(HWND owner, std::u16string_view caption, std::u16string
 }
 
 MessageDialog::MessageDialog(HWND owner, std::u16string_view caption, std::u16string_view text, Icon icon)
-    : owner_(owner), caption_(ToWide(caption)),
+    : owner_(owner),
+      caption_(ToWide(caption)),
       // An EDIT control breaks lines at CR LF only.
-      text_(ToWide(NormalizeLineBreaks(MessageBoxLayout::Shown(text)))), icon_(icon)
+      text_(ToWide(NormalizeLineBreaks(MessageBoxLayout::Shown(text)))),
+      icon_(icon)
 {
 }
 
@@ -163,9 +165,7 @@ INT_PTR MessageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
-    case WM_DPICHANGED:
-        fit(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
-        return TRUE;
+    case WM_DPICHANGED: fit(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam)); return TRUE;
     }
     return FALSE;
 }
@@ -323,8 +323,8 @@ void MessageDialog::place(const Measures &measures, const MessageBoxLayout::View
     SetWindowPos(textBox_, nullptr, room.contents.left, textTop, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     if (iconBox_) {
         SendMessageW(iconBox_, STM_SETICON,
-                     reinterpret_cast<WPARAM>(LoadImageW(nullptr, MAKEINTRESOURCEW(ErrorIcon), IMAGE_ICON, iconSize,
-                                                         iconSize, LR_SHARED)),
+                     reinterpret_cast<WPARAM>(
+                         LoadImageW(nullptr, MAKEINTRESOURCEW(ErrorIcon), IMAGE_ICON, iconSize, iconSize, LR_SHARED)),
                      0);
         SetWindowPos(iconBox_, nullptr, px(Margin), px(Margin), iconSize, iconSize, SWP_NOZORDER | SWP_NOACTIVATE);
     }

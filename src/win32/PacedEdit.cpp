@@ -117,7 +117,7 @@ std::wstring heldText(HWND window)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 PacedEdit::PacedEdit(HWND edit)
     : edit_(edit),
@@ -156,7 +156,8 @@ std::u16string PacedEdit::readControl() const
     std::wstring held = EditBox::WindowText(edit_);
     rawReads_ = false;
     std::vector<std::size_t> softAt;  // where each soft break starts
-    for (std::size_t at = held.find(SoftBreak); at != std::wstring::npos; at = held.find(SoftBreak, at + SoftBreak.size()))
+    for (std::size_t at = held.find(SoftBreak); at != std::wstring::npos;
+         at = held.find(SoftBreak, at + SoftBreak.size()))
         softAt.push_back(at);
     const std::vector<BoxLine> lines = EditBox::Lines(edit_, softAt, SoftBreak.size());
     return JoinBoxLines(FromWide(withoutSoftBreaks(std::move(held))), lines);

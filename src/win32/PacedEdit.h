@@ -58,6 +58,6 @@ private:
 
     HWND edit_;
     PacedText paced_;
-    bool softened_ = false;          // the control may hold soft breaks of ours
+    bool softened_ = false;  // the control may hold soft breaks of ours
     mutable bool rawReads_ = false;  // our own read of what the control holds
 };

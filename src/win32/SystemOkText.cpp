@@ -24,7 +24,7 @@ public:
         skip(head);
         skipNameOrOrdinal();  // menu
         skipNameOrOrdinal();  // class
-        skipString();         // title
+        skipString();  // title
         if (style & (DS_SETFONT | DS_SHELLFONT)) {
             skip(extended ? 6 : 2);
             skipString();
@@ -118,7 +118,7 @@ std::wstring fromUser32()
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::wstring SystemOkText()
 {

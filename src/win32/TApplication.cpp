@@ -49,9 +49,11 @@ std::u16string fromAnsi(const char *text)
     return FromWide(wide);
 }
 
-} // namespace
+}  // namespace
 
-TApplication::TApplication(const char *) {}
+TApplication::TApplication(const char *)
+{
+}
 
 int TApplication::exec()
 {

@@ -18,14 +18,14 @@ void registerClass(WNDPROC procedure)
     RegisterClassExW(&windowClass);
 }
 
-} // namespace
+}  // namespace
 
 UiSynchronizer::UiSynchronizer()
 {
     registerClass(Procedure);
     // A message-only window: never shown, never enumerated, only a mailbox.
-    window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), CreationParameter());
+    window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              CreationParameter());
     if (!window_)
         throw std::runtime_error("cannot create the hand-off window");
     // Every message loop gets the posted message; the queue's socket is

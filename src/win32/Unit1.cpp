@@ -15,9 +15,8 @@ TForm1::TForm1()
     window_.OnChange("Memo2", [this] { shown_.TextChanged(); });
     window_.OnChange("Memo3", [this] { response_.TextChanged(); });
     // Each edit box and text box asks for the input method the form names for it.
-    window_.OnEditFocus([this](const FormControl &control, bool entered) {
-        entered ? ime_.Entered(control.imeName) : ime_.Left();
-    });
+    window_.OnEditFocus(
+        [this](const FormControl &control, bool entered) { entered ? ime_.Entered(control.imeName) : ime_.Left(); });
     components_.Create(*this, &TApplication::ShowException);
 }
 

@@ -34,7 +34,7 @@ private:
     SystemKeyboardLayouts layouts_;
     ControlIme ime_;
     FormWindow window_;
-    PacedEdit shown_;     // Memo2, paced: datagrams may come faster than the screen shows them
+    PacedEdit shown_;  // Memo2, paced: datagrams may come faster than the screen shows them
     PacedEdit response_;  // Memo3, read once per datagram
     // Last, so that it goes first once the controls have gone.
     FormComponents<UiSynchronizer, ModalMessageBox> components_;

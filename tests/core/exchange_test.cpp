@@ -39,7 +39,7 @@ private:
     mutable std::atomic<int> reads_{0};
 };
 
-} // namespace
+}  // namespace
 
 TEST(ReceiveAndAnswer, ShowsDatagramsOfThreeBytesOrMoreAndAnswersEachOnce)
 {
@@ -149,7 +149,7 @@ public:
     std::vector<std::string> answers;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ReceiveAndAnswer, TheAnswersBytesAreMadeAgainOnlyWhenTheResponseHasChanged)
 {
@@ -169,9 +169,9 @@ TEST(ReceiveAndAnswer, TheAnswersBytesAreMadeAgainOnlyWhenTheResponseHasChanged)
     response.SetText(u"");
     step.Run("emptied", shown, response, sender);
     EXPECT_EQ(response.reads, 3);
-    EXPECT_EQ(sender.answers, (std::vector<std::string>{hex("c0c0b4e420b3bbbfeb0d0a"), hex("c0c0b4e420b3bbbfeb0d0a"),
-                                                        hex("c0c0b4e420b3bbbfeb0d0a"), hex("b9d9b2f1"),
-                                                        hex("b9d9b2f1"), ""}));
+    EXPECT_EQ(sender.answers,
+              (std::vector<std::string>{hex("c0c0b4e420b3bbbfeb0d0a"), hex("c0c0b4e420b3bbbfeb0d0a"),
+                                        hex("c0c0b4e420b3bbbfeb0d0a"), hex("b9d9b2f1"), hex("b9d9b2f1"), ""}));
 
     // Another box is another text, though it has been through as many
     // changes: no two boxes ever tell the same revision.

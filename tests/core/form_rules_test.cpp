@@ -36,13 +36,32 @@ TEST(StrToIntDef, PortFieldsFallBackToTheDefaultUnlessTheyAreIntegers)
         std::u16string_view text;
         int expected;
     } cases[] = {
-        {u"9999", 9999},   {u"0", 0},           {u"65535", 65535},   {u"+80", 80},
-        {u"-1", -1},       {u"  123", 123},     {u"070", 70},        {u"$270F", 9999},
-        {u"0x10", 16},     {u"x1f", 31},        {u"65536", 65536},   {u"2147483647", 2147483647},
-        {u"-2147483648", -2147483647 - 1},     {u"2147483648", 7},  {u"", 7},
-        {u" ", 7},         {u"abc", 7},         {u"12a", 7},         {u"123 ", 7},
-        {u"1.5", 7},       {u"+", 7},           {u"-", 7},           {u"$", 7},
-        {u"0x", 7},        {u"--1", 7},         {u"９９", 7},
+        {u"9999", 9999},
+        {u"0", 0},
+        {u"65535", 65535},
+        {u"+80", 80},
+        {u"-1", -1},
+        {u"  123", 123},
+        {u"070", 70},
+        {u"$270F", 9999},
+        {u"0x10", 16},
+        {u"x1f", 31},
+        {u"65536", 65536},
+        {u"2147483647", 2147483647},
+        {u"-2147483648", -2147483647 - 1},
+        {u"2147483648", 7},
+        {u"", 7},
+        {u" ", 7},
+        {u"abc", 7},
+        {u"12a", 7},
+        {u"123 ", 7},
+        {u"1.5", 7},
+        {u"+", 7},
+        {u"-", 7},
+        {u"$", 7},
+        {u"0x", 7},
+        {u"--1", 7},
+        {u"９９", 7},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StrToIntDef(c.text, 7), c.expected) << testing::PrintToString(std::u16string(c.text));
@@ -53,9 +72,14 @@ TEST(LineBreaks, LoneLineBreaksBecomeCrLf)
     struct Case {
         std::u16string_view in, out;
     } cases[] = {
-        {u"a\nb", u"a\r\nb"},       {u"a\rb", u"a\r\nb"},         {u"a\r\nb", u"a\r\nb"},
-        {u"a\n\rb", u"a\r\n\r\nb"}, {u"a\r\r\nb", u"a\r\n\r\nb"}, {u"\n", u"\r\n"},
-        {u"", u""},                 {u"x\n", u"x\r\n"},
+        {u"a\nb", u"a\r\nb"},
+        {u"a\rb", u"a\r\nb"},
+        {u"a\r\nb", u"a\r\nb"},
+        {u"a\n\rb", u"a\r\n\r\nb"},
+        {u"a\r\r\nb", u"a\r\n\r\nb"},
+        {u"\n", u"\r\n"},
+        {u"", u""},
+        {u"x\n", u"x\r\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormalizeLineBreaks(c.in), c.out) << testing::PrintToString(std::u16string(c.in));
@@ -75,7 +99,7 @@ TEST(LineBreaks, WhatABoxSendsIsItsShownLinesJoinedWithCrLf)
         {u"a\rb", {{0, 3}}, u"a\rb"},  // shown in one line: goes out as it is
         {u"a\r\nb", {{0, 1}, {3, 1}}, u"a\r\nb"},
         {u"a\n\rb", {{0, 1}, {2, 2}}, u"a\r\n\rb"},  // the CR after the break is the next line's
-        {u"a\r\r\nb", {{0, 1}, {4, 1}}, u"a\r\nb"},   // one break shown, one CR LF
+        {u"a\r\r\nb", {{0, 1}, {4, 1}}, u"a\r\nb"},  // one break shown, one CR LF
         {u"a\n\nb", {{0, 1}, {2, 0}, {3, 1}}, u"a\r\n\r\nb"},
         {u"x\r\ny\nz\rw", {{0, 1}, {3, 1}, {5, 3}}, u"x\r\ny\r\nz\rw"},
         {u"b\r\n", {{0, 1}, {3, 0}}, u"b\r\n"},
@@ -88,8 +112,8 @@ TEST(LineBreaks, WhatABoxSendsIsItsShownLinesJoinedWithCrLf)
 
     const struct {
         std::u16string_view text, sent;
-    } everyLf[] = {{u"a\nb", u"a\r\nb"}, {u"\n", u"\r\n"}, {u"", u""}, {u"\nb\n\n", u"\r\nb\r\n\r\n"},
-                   {u"a\rb\n", u"a\rb\r\n"}};
+    } everyLf[] = {
+        {u"a\nb", u"a\r\nb"}, {u"\n", u"\r\n"}, {u"", u""}, {u"\nb\n\n", u"\r\nb\r\n\r\n"}, {u"a\rb\n", u"a\rb\r\n"}};
     for (const auto &c : everyLf)
         EXPECT_EQ(JoinBoxLines(c.text, LinesBetween(c.text, u'\n')), c.sent)
             << testing::PrintToString(std::u16string(c.text));
@@ -121,7 +145,6 @@ TEST(ApplicationText, ExceptionTextGetsAFullStopAfterCharactersThatSortAfterIt)
     EXPECT_EQ(ExceptionText(u"a-"), u"a-");
     EXPECT_EQ(ExceptionText(u""), u"");
 }
-
 
 TEST(HandOffQueue, HandingOverReturnsAtOnceAndTheOwnerRunsTheWorkInOrder)
 {
@@ -160,7 +183,7 @@ bool workWaits(const HandOffQueue &queue)
     return readable(queue.Handle(), 5000);
 }
 
-} // namespace
+}  // namespace
 
 TEST(HandOffQueue, WhatEscapesTheWorkReachesTheCaller)
 {
@@ -243,7 +266,7 @@ public:
     bool fail = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(HandOffQueue, OneHandOffServesAgainAndAgainAndAFailureCostsItsOwnTurnOnly)
 {
@@ -286,8 +309,8 @@ TEST(HandOffQueue, WithdrawnWorkLeavesTheRestInOrderAndCanBeHandedOverAgain)
         std::vector<int> &ran;
         int n;
     } one(ran, 1), two(ran, 2), three(ran, 3);
-    for (IdHandOff *h : {static_cast<IdHandOff *>(&one), static_cast<IdHandOff *>(&two),
-                         static_cast<IdHandOff *>(&three)})
+    for (IdHandOff *h :
+         {static_cast<IdHandOff *>(&one), static_cast<IdHandOff *>(&two), static_cast<IdHandOff *>(&three)})
         queue.Queue(*h);
     // The middle one and then the last one are withdrawn by stopped callers.
     std::stop_source stopped;
@@ -343,7 +366,12 @@ TEST(HandOffQueue, AnOwnerWokenAnotherWayHasTheHandleSignalledOnlyWhileItWatches
         {"the wait runs it", [&] { queue.RunPending(); }, false, 2},
         {"work queued during the wait", handOver, true, 2},
         {"the wait runs that too", [&] { queue.RunPending(); }, false, 3},
-        {"the wait ends, work comes", [&] { queue.EndWatch(); handOver(); }, false, 3},
+        {"the wait ends, work comes",
+         [&] {
+             queue.EndWatch();
+             handOver();
+         },
+         false, 3},
         {"the loop runs it", [&] { queue.RunPending(); }, false, 4},
     };
     for (const auto &s : steps) {
@@ -383,7 +411,7 @@ struct RecordingSurface {
 
 constexpr std::chrono::milliseconds Frame{16};
 
-} // namespace
+}  // namespace
 
 TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
 {
@@ -624,7 +652,10 @@ TEST(MessageBoxCopy, CopiesTheWholeTextShownOrTheSelectedPartWithThePlatformsLin
         {"the LF of a pair whose CR is not selected", reply, {3, 5}, CrLf, u"\r\n둘"},
         {"a part reaching past the zero ends there", reply, {6, 100}, Lf, u"셋\n넷"},
         {"a part wholly past the zero: the whole text", reply, {10, 11}, Lf, u"송신\n둘\n셋\n넷"},
-        {"the success box", u"송신을 성공했습니다\n응답 내용 : 응답 내용\r\n", {}, Lf,
+        {"the success box",
+         u"송신을 성공했습니다\n응답 내용 : 응답 내용\r\n",
+         {},
+         Lf,
          u"송신을 성공했습니다\n응답 내용 : 응답 내용\n"},
         {"an empty text", u"", {}, CrLf, u""},
         {"two breaks in a row stay two", u"a\r\n\r\nb\n\nc", {}, Lf, u"a\n\nb\n\nc"},
@@ -643,7 +674,7 @@ void recordPass(bool withInput)
     passes.push_back(withInput);
 }
 
-} // namespace
+}  // namespace
 
 TEST(WindowHandOff, WorkServicedFromABlockingWaitRunsWithInputHeldBack)
 {
@@ -679,7 +710,7 @@ struct StartupCase {
     int clientPort, serverPort;
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormStartup, EachFieldFeedsItsOwnEndpointAndAPortTextThatIsNoIntegerIs9999)
 {
@@ -757,7 +788,10 @@ struct FakeApplication {
     }
     ~FakeApplication() { entrySteps.push_back("application gone"); }
     void exec() { entrySteps.push_back("event loop"); }
-    static void ShowException(const std::exception &error) { entrySteps.push_back(std::string("shown: ") + error.what()); }
+    static void ShowException(const std::exception &error)
+    {
+        entrySteps.push_back(std::string("shown: ") + error.what());
+    }
 };
 
 struct FakeForm {
@@ -772,7 +806,7 @@ struct FakeForm {
     void show() { entrySteps.push_back("window shown"); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormEntry, MakesTheWindowShowsItRunsTheLoopAndReturnsZeroWhateverEscapes)
 {
@@ -781,10 +815,11 @@ TEST(FormEntry, MakesTheWindowShowsItRunsTheLoopAndReturnsZeroWhateverEscapes)
         bool applicationFails, formFails;
         std::vector<std::string> steps;
     } cases[] = {
-        {"a normal run", false, false,
+        {"a normal run",
+         false,
+         false,
          {"application prog", "window made", "window shown", "event loop", "window released", "application gone"}},
-        {"a window that cannot be made", false, true,
-         {"application prog", "shown: no window", "application gone"}},
+        {"a window that cannot be made", false, true, {"application prog", "shown: no window", "application gone"}},
         {"no application object", true, false, {}},
     };
     for (const Case &c : cases) {
@@ -792,10 +827,11 @@ TEST(FormEntry, MakesTheWindowShowsItRunsTheLoopAndReturnsZeroWhateverEscapes)
         entrySteps.clear();
         FakeApplication::failToStart = c.applicationFails;
         FakeForm::failToCreate = c.formFails;
-        EXPECT_EQ((RunForm<FakeApplication, FakeForm>("prog", [](FakeApplication &application, FakeForm &form) {
-                      form.show();
-                      application.exec();
-                  })),
+        EXPECT_EQ((RunForm<FakeApplication, FakeForm>("prog",
+                                                      [](FakeApplication &application, FakeForm &form) {
+                                                          form.show();
+                                                          application.exec();
+                                                      })),
                   0);
         EXPECT_EQ(entrySteps, c.steps);
     }
@@ -814,12 +850,17 @@ struct ReachableHandOff : WindowHandOff {
     static inline ReachableHandOff *current = nullptr;
 };
 
-void noPass(bool) {}
+void noPass(bool)
+{
+}
 
 // A window as both toolkits make it: its controls (Memo2 and Memo3 here)
 // and the components, the controls let go first when it closes.
 struct ComponentsForm {
-    ComponentsForm() { components.Create(*this, [](const std::exception &) { ADD_FAILURE(); }); }
+    ComponentsForm()
+    {
+        components.Create(*this, [](const std::exception &) { ADD_FAILURE(); });
+    }
     ~ComponentsForm()
     {
         controls.reset();
@@ -850,7 +891,7 @@ struct ComponentsForm {
     FormComponents<ReachableHandOff, RecordingNotice> components{&noPass, nullptr};
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormComponents, CloseAfterTheControlsWithoutRunningTheReadHandOffThatWaitsNorHanging)
 {

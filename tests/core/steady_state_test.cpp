@@ -52,7 +52,7 @@ long allocationsDuring(Run run)
     return allocations.load();
 }
 
-} // namespace
+}  // namespace
 
 void *operator new(std::size_t size)
 {
@@ -180,7 +180,7 @@ public:
     TIdUDPServer server;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SteadyState, TheListenerAndItsHandOffAllocateNothingPerDatagram)
 {
@@ -244,7 +244,7 @@ private:
     TIdSocketHandle &binding_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SteadyState, TheReadStepAllocatesNothingPerDatagramWhileTheResponseStaysTheSame)
 {

@@ -85,7 +85,8 @@ private:
         for (;;) {
             sockaddr_in from{};
             socklen_t length = sizeof from;
-            const ssize_t got = ::recvfrom(fd_, message, sizeof message, 0, reinterpret_cast<sockaddr *>(&from), &length);
+            const ssize_t got = ::recvfrom(fd_, message, sizeof message, 0, reinterpret_cast<sockaddr *>(&from),
+                                           &length);
             if (got <= 0)
                 return;
             // A 12-byte header, then the question: its name as labels, its type and class.
@@ -103,8 +104,8 @@ private:
                 continue;
             asked_.push_back(name);
             message[2] = 0x80 | (message[2] & 0x79);  // an answer, to the same kind of query and wish to recurse
-            message[3] = 0x80 | 3;                     // recursion offered; no such name
-            std::fill(message + 6, message + 12, 0);   // the question alone, no records
+            message[3] = 0x80 | 3;  // recursion offered; no such name
+            std::fill(message + 6, message + 12, 0);  // the question alone, no records
             ::sendto(fd_, message, end, 0, reinterpret_cast<sockaddr *>(&from), length);
         }
     }
@@ -116,7 +117,7 @@ private:
 
 struct Resolution {
     std::vector<std::string> results;  // an address, or "not found", per name
-    std::vector<std::string> asked;    // the names that reached the name server
+    std::vector<std::string> asked;  // the names that reached the name server
 };
 
 // Resolves `names` through the system in a child process with a network of
@@ -187,7 +188,7 @@ std::optional<Resolution> resolveWithOwnHostsFile(const std::string &hosts, cons
     return resolution;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Resolver, NamesTakeTheFirstIPv4AddressInTheHostsFilesOrder)
 {
@@ -201,9 +202,9 @@ TEST(Resolver, NamesTakeTheFirstIPv4AddressInTheHostsFilesOrder)
     if (!resolved)
         GTEST_SKIP() << "no private mount and network namespaces here";
     // Names under "invalid." are refused before any lookup, whatever a hosts file says.
-    EXPECT_EQ(resolved->results, (std::vector<std::string>{"192.168.7.7", "127.0.0.6", "127.0.0.1", "127.0.0.1",
-                                                          "not found", "not found", "not found", "not found",
-                                                          "127.0.0.7"}));
+    EXPECT_EQ(resolved->results,
+              (std::vector<std::string>{"192.168.7.7", "127.0.0.6", "127.0.0.1", "127.0.0.1", "not found", "not found",
+                                        "not found", "not found", "127.0.0.7"}));
 }
 
 // The hosts file matches names in any case but never with a trailing dot;
@@ -216,16 +217,25 @@ TEST(Resolver, NamesUnderInvalidAreRefusedInAnyCaseWithoutAskingTheNameService)
         const char *result;
         bool refused;
     } cases[] = {
-        {"listed.invalid", "not found", true}, {"LISTED.INVALID", "not found", true},
-        {"listed.Invalid", "not found", true}, {"Listed.inVALID", "not found", true},
-        {"invalid", "not found", true},        {"INVALID", "not found", true},
-        {"Invalid", "not found", true},        {"x.invalid.", "not found", true},
-        {"X.INVALID.", "not found", true},     {"x.Invalid.", "not found", true},
-        {"InValiD.", "not found", true},       {"a.b.INVALID", "not found", true},
+        {"listed.invalid", "not found", true},
+        {"LISTED.INVALID", "not found", true},
+        {"listed.Invalid", "not found", true},
+        {"Listed.inVALID", "not found", true},
+        {"invalid", "not found", true},
+        {"INVALID", "not found", true},
+        {"Invalid", "not found", true},
+        {"x.invalid.", "not found", true},
+        {"X.INVALID.", "not found", true},
+        {"x.Invalid.", "not found", true},
+        {"InValiD.", "not found", true},
+        {"a.b.INVALID", "not found", true},
         // Not under it.
-        {"notinvalid", "127.0.0.8", false},    {"NOTINVALID", "127.0.0.8", false},
-        {"invalid.test", "127.0.0.9", false},  {"INVALID.TEST", "127.0.0.9", false},
-        {"missing.test", "not found", false},  {"x.invalidx.", "not found", false},
+        {"notinvalid", "127.0.0.8", false},
+        {"NOTINVALID", "127.0.0.8", false},
+        {"invalid.test", "127.0.0.9", false},
+        {"INVALID.TEST", "127.0.0.9", false},
+        {"missing.test", "not found", false},
+        {"x.invalidx.", "not found", false},
     };
     std::vector<std::string> names;
     for (const auto &c : cases)
@@ -247,9 +257,8 @@ TEST(Resolver, NamesUnderInvalidAreRefusedInAnyCaseWithoutAskingTheNameService)
         if (name.ends_with('.'))
             name.pop_back();
         // Asked as it stands, or with a search domain of the system's after it.
-        const bool reached = std::any_of(asked.begin(), asked.end(), [&](const std::string &a) {
-            return a == name || a.starts_with(name + ".");
-        });
+        const bool reached = std::any_of(asked.begin(), asked.end(),
+                                         [&](const std::string &a) { return a == name || a.starts_with(name + "."); });
         if (c.refused) {
             EXPECT_FALSE(reached) << "the name service was asked";
         } else if (c.result == std::string("not found")) {
@@ -317,8 +326,10 @@ TEST(Socket, EveryAddressOfThisHostIsItsOwnAndNoOther)
     });
     if (!why.empty())
         GTEST_SKIP() << why;
-    EXPECT_EQ(seen, (std::vector<std::pair<const char *, bool>>{
-                        {"127.0.0.1", true}, {"192.0.2.1", true}, {"192.0.2.2", true}, {"192.0.2.3", false}, {"10.0.0.1", false}}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<const char *, bool>>{
+            {"127.0.0.1", true}, {"192.0.2.1", true}, {"192.0.2.2", true}, {"192.0.2.3", false}, {"10.0.0.1", false}}));
 }
 
 // A server's socket holds far more than the system's default while the
@@ -336,8 +347,8 @@ TEST(Server, ItsSocketHoldsTheDatagramsOfAWindowThreadHeldUpForSeveralFrames)
     binding.AllocateAndBind(false);
     HandOffQueue queue;
     std::size_t delivered = 0;  // on this thread, which services the queue
-    TIdUDPListenerThread listener{{&binding}, 8192, [&](IdMemoryStream &, TIdSocketHandle &) { ++delivered; },
-                                  &queue, IdPoll};
+    TIdUDPListenerThread listener{
+        {&binding}, 8192, [&](IdMemoryStream &, TIdSocketHandle &) { ++delivered; }, &queue, IdPoll};
     listener.Start();
     LoopbackPeer peer;
     const std::uint16_t port = binding.Socket().LocalAddress().port;
@@ -368,7 +379,8 @@ TEST(Listener, ASocketWhoseReceiveKeepsFailingIsTriedAgainAfterAPauseAndNotAtOnc
     ASSERT_EQ(::dup2(zero, binding.Socket().Handle()), binding.Socket().Handle());
     ::close(zero);
     std::atomic<int> delivered = 0;
-    TIdUDPListenerThread listener({&binding}, 8192, [&](IdMemoryStream &, TIdSocketHandle &) { ++delivered; }, nullptr);
+    TIdUDPListenerThread listener(
+        {&binding}, 8192, [&](IdMemoryStream &, TIdSocketHandle &) { ++delivered; }, nullptr);
     listener.Start();
     std::this_thread::sleep_for(CountingWindow);
     const std::size_t failures = listener.Failures();
@@ -438,14 +450,15 @@ public:
         binding_.AllocateAndBind(false);
         window_ = std::jthread([this](std::stop_token stop) { runWindow(stop); });
         const std::vector<pid_t> before = taskIds();
-        listener_.emplace(std::vector<TIdSocketHandle *>{&binding_}, 8192,
-                          [this](IdMemoryStream &, TIdSocketHandle &) {
-                              std::lock_guard lock(mutex_);
-                              ++handled_;
-                              handledOn_ = IdCurrentCpu();
-                              changed_.notify_all();
-                          },
-                          &queue_);
+        listener_.emplace(
+            std::vector<TIdSocketHandle *>{&binding_}, 8192,
+            [this](IdMemoryStream &, TIdSocketHandle &) {
+                std::lock_guard lock(mutex_);
+                ++handled_;
+                handledOn_ = IdCurrentCpu();
+                changed_.notify_all();
+            },
+            &queue_);
         listener_->Start();
         for (pid_t tid : taskIds())
             if (!std::binary_search(before.begin(), before.end(), tid))
@@ -536,7 +549,7 @@ bool deliverUntil(PlacedListener &placed, Condition done)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ListenerPlacement, KeepsToTheWindowThreadsCpuAndFollowsItWhenItMoves)
 {

@@ -157,7 +157,7 @@ public:
 
     WatchedQueue queue;
     std::vector<Record> records;  // written by the handler, which runs on the test's thread
-    TIdUDPServer server;          // last, so its listener goes first
+    TIdUDPServer server;  // last, so its listener goes first
 };
 
 // A name service that records what it is asked and gives one answer.
@@ -271,7 +271,8 @@ public:
     std::condition_variable changed;
     std::vector<std::string> delivered;
     // Last, so it is joined before what its read step uses goes.
-    TIdUDPListenerThread listener{{&binding}, 8192,
+    TIdUDPListenerThread listener{{&binding},
+                                  8192,
                                   [this](IdMemoryStream &data, TIdSocketHandle &) {
                                       {
                                           std::lock_guard lock(mutex);
@@ -279,7 +280,8 @@ public:
                                       }
                                       changed.notify_all();
                                   },
-                                  nullptr, watchedWait};
+                                  nullptr,
+                                  watchedWait};
 };
 
 // A client that has sent once to `target`; returns the port it sent from.
@@ -294,7 +296,7 @@ std::uint16_t sendOnce(TIdUDPClient &client, const LoopbackPeer &target)
     return sent->fromPort;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Resolver, TargetsAreResolvedAsTheToolDocuments)
 {
@@ -303,22 +305,37 @@ TEST(Resolver, TargetsAreResolvedAsTheToolDocuments)
         const char *host;
         std::optional<std::uint32_t> address;  // nothing: looked up as a name
     } cases[] = {
-        {"localhost", INADDR_LOOPBACK},        {"LOCALHOST", INADDR_LOOPBACK},
-        {"LocalHost", INADDR_LOOPBACK},        {"lOCALHOSt", INADDR_LOOPBACK},
-        {"127.0.0.1", INADDR_LOOPBACK},        {"0.0.0.0", 0},
-        {"255.255.255.255", 0xFFFFFFFF},       {"10.20.30.40", 0x0A141E28},
-        {"010.0.0.1", 0x0A000001},             {"0127.0.0.1", INADDR_LOOPBACK},
+        {"localhost", INADDR_LOOPBACK},
+        {"LOCALHOST", INADDR_LOOPBACK},
+        {"LocalHost", INADDR_LOOPBACK},
+        {"lOCALHOSt", INADDR_LOOPBACK},
+        {"127.0.0.1", INADDR_LOOPBACK},
+        {"0.0.0.0", 0},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"10.20.30.40", 0x0A141E28},
+        {"010.0.0.1", 0x0A000001},
+        {"0127.0.0.1", INADDR_LOOPBACK},
         {"000000000255.00.0.0001", 0xFF000001},
-        {"127.1", {}},                         {"127.0.1", {}},
-        {"2130706433", {}},                    {"0x7f.0.0.1", {}},
-        {"127.0.0.0x1", {}},                   {"256.0.0.1", {}},
-        {"1.2.3.256", {}},                     {"1.2.3.4.5", {}},
-        {"1.2.3.", {}},                        {".1.2.3", {}},
-        {"1..2.3", {}},                        {"1.2.3.4 ", {}},
-        {" 1.2.3.4", {}},                      {"+1.2.3.4", {}},
-        {"1.2.3.-4", {}},                      {"\xef\xbc\x91.2.3.4", {}},
-        {"localhost.", {}},                    {"localhost ", {}},
-        {"localhos", {}},                      {"example.test", {}},
+        {"127.1", {}},
+        {"127.0.1", {}},
+        {"2130706433", {}},
+        {"0x7f.0.0.1", {}},
+        {"127.0.0.0x1", {}},
+        {"256.0.0.1", {}},
+        {"1.2.3.256", {}},
+        {"1.2.3.4.5", {}},
+        {"1.2.3.", {}},
+        {".1.2.3", {}},
+        {"1..2.3", {}},
+        {"1.2.3.4 ", {}},
+        {" 1.2.3.4", {}},
+        {"+1.2.3.4", {}},
+        {"1.2.3.-4", {}},
+        {"\xef\xbc\x91.2.3.4", {}},
+        {"localhost.", {}},
+        {"localhost ", {}},
+        {"localhos", {}},
+        {"example.test", {}},
         {"", {}},
     };
     for (const auto &c : cases) {
@@ -353,8 +370,12 @@ TEST(Peer, AddressesReadAsDottedDecimalHighByteFirst)
         std::uint32_t address;
         const char *text;
     } cases[] = {
-        {0, "0.0.0.0"},           {INADDR_LOOPBACK, "127.0.0.1"}, {0xFFFFFFFF, "255.255.255.255"},
-        {0x0A141E28, "10.20.30.40"}, {0xC0A80001, "192.168.0.1"}, {0x01000080, "1.0.0.128"},
+        {0, "0.0.0.0"},
+        {INADDR_LOOPBACK, "127.0.0.1"},
+        {0xFFFFFFFF, "255.255.255.255"},
+        {0x0A141E28, "10.20.30.40"},
+        {0xC0A80001, "192.168.0.1"},
+        {0x01000080, "1.0.0.128"},
     };
     for (const auto &c : cases)
         EXPECT_EQ((IdPeer{c.address, 0}.AddressText()), c.text);
@@ -420,9 +441,7 @@ TEST(WakeEvent, WakesAThreadWaitingWithoutLimitAndNoStrangerDoes)
     }
 
     std::atomic<bool> woken = false;
-    std::thread waiter([&] {
-        woken = readable(wake.Handle(), -1);
-    });
+    std::thread waiter([&] { woken = readable(wake.Handle(), -1); });
     wake.Signal();
     waiter.join();
     EXPECT_TRUE(woken);
@@ -730,7 +749,8 @@ TEST(Server, BurstsAfterASteadyPaceAreHandledExactlyThoughStreamsTradePlacesOver
             else if (i == 30)
                 datagram = std::string(8192, 'L');
             else
-                datagram = std::string(static_cast<std::size_t>((i * 37 + round * 11) % 200), static_cast<char>('a' + i % 26));
+                datagram = std::string(static_cast<std::size_t>((i * 37 + round * 11) % 200),
+                                       static_cast<char>('a' + i % 26));
             peer.SendTo(server.Port(), datagram);
             if (datagram.size() <= 8192)
                 sent.push_back(datagram);
@@ -871,7 +891,8 @@ TEST(Listener, AfterABatchOfSeveralItTakesWhatCameMeanwhileWithoutWaitingOnTheSo
     // On this thread, which services the queue: each datagram with its hand-off.
     std::vector<std::pair<std::string, int>> delivered;
     std::size_t waitsBegun = 0;
-    TIdUDPListenerThread listener{{&binding}, 8192,
+    TIdUDPListenerThread listener{{&binding},
+                                  8192,
                                   [&](IdMemoryStream &data, TIdSocketHandle &) {
                                       delivered.emplace_back(data.ReadRemaining(), queue.queued.load());
                                       // Each burst comes while the hand-off before it is in hand.
@@ -884,7 +905,8 @@ TEST(Listener, AfterABatchOfSeveralItTakesWhatCameMeanwhileWithoutWaitingOnTheSo
                                       if (delivered.back().first == "e")
                                           waitsBegun = waits.calls;
                                   },
-                                  &queue, watchedWait};
+                                  &queue,
+                                  watchedWait};
     listener.Start();
     auto deliveredWithin = [&](std::size_t count) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -1031,7 +1053,8 @@ TEST(Client, AHookThatAlwaysHasWorkDoesNotStretchTheWait)
         }
         IdWakeEvent wake;
         std::atomic<int> serviced = 0;
-        const std::chrono::steady_clock::time_point givesUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const std::chrono::steady_clock::time_point givesUp = std::chrono::steady_clock::now()
+                                                              + std::chrono::seconds(10);
     };
     BusyHook hook;
     LoopbackPeer target;

@@ -19,7 +19,7 @@ std::string hexOf(std::string_view s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(WireText, EncodesWindowTextAsCp949)
 {
@@ -32,11 +32,13 @@ TEST(WireText, EncodesWindowTextAsCp949)
         {u"plain ascii", "706c61696e206173636969"},
         {u"", ""},
         {u"똠방각하", "8c63b9e6b0a2c7cf"},  // beyond EUC-KR, inside CP949
-        {u"a😀bกc", "613f623f63"},         // not in CP949: one ? per character
+        {u"a😀bกc", "613f623f63"},  // not in CP949: one ? per character
         {u"한\u00A0글", "c7d13fb1db"},
-        {u"\uFFFD", "3f"},                   // the mark itself is not CP949
-        {std::u16string(u"a\xD800" u"b"), "613f62"},  // a lone surrogate
-        {std::u16string(u"\xDC00\xD800"), "3f3f"},    // surrogates in the wrong order are two
+        {u"\uFFFD", "3f"},  // the mark itself is not CP949
+        {std::u16string(u"a\xD800"
+                        u"b"),
+         "613f62"},  // a lone surrogate
+        {std::u16string(u"\xDC00\xD800"), "3f3f"},  // surrogates in the wrong order are two
     };
     WireText wire;
     for (const auto &c : cases)
@@ -52,21 +54,21 @@ TEST(WireText, DecodesCp949AndMarksWhatIsNotWithoutLosingWhatFollows)
     } cases[] = {
         {"bcdbbdc520b3bbbfeb0d0a", u"송신 내용\r\n"},
         {"8c63b9e6b0a2c7cf", u"똠방각하"},
-        {"8141", u"갂"},                // the lowest UHC pair
+        {"8141", u"갂"},  // the lowest UHC pair
         {"706c61696e", u"plain"},
-        {"61ff62", u"a\uFFFDb"},         // 0xFF starts no character
-        {"618062", u"a\uFFFDb"},         // nor does 0x80
-        {"ffb0a1", u"\uFFFD가"},         // nor does either swallow the pair after it
+        {"61ff62", u"a\uFFFDb"},  // 0xFF starts no character
+        {"618062", u"a\uFFFDb"},  // nor does 0x80
+        {"ffb0a1", u"\uFFFD가"},  // nor does either swallow the pair after it
         {"80b0a1", u"\uFFFD가"},
         {"61ff8141ff", u"a\uFFFD갂\uFFFD"},
-        {"61bc", u"a\uFFFD"},            // a lead byte cut off at the end
+        {"61bc", u"a\uFFFD"},  // a lead byte cut off at the end
         {"c7d1c7", u"한\uFFFD"},
-        {"c72062", u"\uFFFD b"},         // a lead before a byte that is no trail: the byte stays
-        {"c74162", u"\uFFFDAb"},        // nor is ASCII swallowed where the pair has no character
-        {"c7ff", u"\uFFFD\uFFFD"},       // 0xFF after a lead is a bad byte of its own
-        {"616263a2e8", u"abc\uFFFD"},    // a well-formed pair CP949 has no character for, at the end
-        {"a2e862", u"\uFFFDb"},          // ... and before more text
-        {"c9a1fea1", u"\uFFFD\uFFFD"},   // the user-defined rows map to nothing
+        {"c72062", u"\uFFFD b"},  // a lead before a byte that is no trail: the byte stays
+        {"c74162", u"\uFFFDAb"},  // nor is ASCII swallowed where the pair has no character
+        {"c7ff", u"\uFFFD\uFFFD"},  // 0xFF after a lead is a bad byte of its own
+        {"616263a2e8", u"abc\uFFFD"},  // a well-formed pair CP949 has no character for, at the end
+        {"a2e862", u"\uFFFDb"},  // ... and before more text
+        {"c9a1fea1", u"\uFFFD\uFFFD"},  // the user-defined rows map to nothing
     };
     WireText wire;
     for (const auto &c : cases)

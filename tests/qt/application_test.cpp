@@ -61,7 +61,7 @@ void record(QtMsgType, const QMessageLogContext &, const QString &message)
     said << message;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TApplication, WhereQtsKoreanWordsAreMissingLoadingThemFailsAndSaysNothing)
 {

@@ -39,6 +39,6 @@ TEST(DisplayCheck, AskedOfThePlatformQtWouldTry)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DisplayMissing(c.platform, c.x11, c.wayland), c.missing)
-            << "QT_QPA_PLATFORM=" << (c.platform ? c.platform : "(unset)") << " DISPLAY="
-            << (c.x11 ? c.x11 : "(unset)") << " WAYLAND_DISPLAY=" << (c.wayland ? c.wayland : "(unset)");
+            << "QT_QPA_PLATFORM=" << (c.platform ? c.platform : "(unset)") << " DISPLAY=" << (c.x11 ? c.x11 : "(unset)")
+            << " WAYLAND_DISPLAY=" << (c.wayland ? c.wayland : "(unset)");
 }

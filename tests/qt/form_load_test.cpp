@@ -110,7 +110,7 @@ private:
     std::vector<std::jthread> threads_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormUnderLoad, ClosingWhileDatagramsPourInNeitherHangsNorTouchesReleasedControls)
 {
@@ -145,8 +145,8 @@ TEST(FormUnderLoad, AHundredThousandDatagramsAreAllAnsweredInOrderAndMemoryStays
     constexpr int Senders = 4;
     constexpr int PerSender = 25'000;
     constexpr int InFlight = 4;
-    constexpr int WarmUp = 10'000;   // answers before the memory baseline is taken
-    constexpr int Stretch = 1'000;   // answers between changes of Memo3
+    constexpr int WarmUp = 10'000;  // answers before the memory baseline is taken
+    constexpr int Stretch = 1'000;  // answers between changes of Memo3
 
     Watchdog watchdog("the soak run", std::chrono::seconds(600));
     RecordingBoxes boxes;
@@ -169,8 +169,7 @@ TEST(FormUnderLoad, AHundredThousandDatagramsAreAllAnsweredInOrderAndMemoryStays
             LoopbackPeer peer;
             int sent = 0, received = 0;
             auto fail = [&](const std::string &why) {
-                failures[s] = "sender " + std::to_string(s) + " after " + std::to_string(received) +
-                              " answers: " + why;
+                failures[s] = "sender " + std::to_string(s) + " after " + std::to_string(received) + " answers: " + why;
             };
             while (received < PerSender) {
                 while (sent < PerSender && sent - received < InFlight)
@@ -226,7 +225,8 @@ TEST(FormUnderLoad, AHundredThousandDatagramsAreAllAnsweredInOrderAndMemoryStays
     // covers that build instead.
     const long endResident = residentKiB();
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(endResident - warmResident, 8 * 1024) << warmResident << " KiB after warm-up, " << endResident << " KiB at the end";
+    EXPECT_LT(endResident - warmResident, 8 * 1024)
+        << warmResident << " KiB after warm-up, " << endResident << " KiB at the end";
 #endif
     std::printf("resident: %ld KiB after warm-up, %ld KiB after %d datagrams\n", warmResident, endResident,
                 Senders * PerSender);

@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FormTest, AFreshWindowHasEveryControlWhereTheFormPutsIt)
 {
@@ -163,16 +163,11 @@ TEST_F(FormTest, EnterPressesTheFocusedSendButtonAndStaysTheTextBoxesOwnElsewher
         Qt::KeyboardModifiers modifiers;
         bool presses;
     } cases[] = {
-        {"Button1", Qt::Key_Return, Qt::NoModifier, true},
-        {"Button1", Qt::Key_Enter, Qt::KeypadModifier, true},
-        {"Button1", Qt::Key_Space, Qt::NoModifier, true},
-        {"Button1", Qt::Key_Return, Qt::ControlModifier, false},
-        {"Memo1", Qt::Key_Return, Qt::NoModifier, false},
-        {"Edit1", Qt::Key_Return, Qt::NoModifier, false},
-        {"Edit2", Qt::Key_Enter, Qt::KeypadModifier, false},
-        {"Edit3", Qt::Key_Return, Qt::NoModifier, false},
-        {"Memo2", Qt::Key_Enter, Qt::KeypadModifier, false},
-        {"Memo3", Qt::Key_Return, Qt::NoModifier, false},
+        {"Button1", Qt::Key_Return, Qt::NoModifier, true},   {"Button1", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Button1", Qt::Key_Space, Qt::NoModifier, true},    {"Button1", Qt::Key_Return, Qt::ControlModifier, false},
+        {"Memo1", Qt::Key_Return, Qt::NoModifier, false},    {"Edit1", Qt::Key_Return, Qt::NoModifier, false},
+        {"Edit2", Qt::Key_Enter, Qt::KeypadModifier, false}, {"Edit3", Qt::Key_Return, Qt::NoModifier, false},
+        {"Memo2", Qt::Key_Enter, Qt::KeypadModifier, false}, {"Memo3", Qt::Key_Return, Qt::NoModifier, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.focus) + " " + QKeySequence(c.key | c.modifiers).toString().toStdString());
@@ -329,12 +324,9 @@ TEST_F(FormTest, APastedTextIsSentAndAnsweredAsTheLinesTheBoxShowsJoinedWithCrLf
         QString pasted;
         std::u16string read;
     } cases[] = {
-        {QStringLiteral("a\nb"), u"a\r\nb"},
-        {QStringLiteral("a\rb"), u"a\r\nb"},
-        {QStringLiteral("a\r\nb\n"), u"a\r\nb\r\n"},
-        {QStringLiteral("a\n\rb"), u"a\r\n\r\nb"},
-        {QStringLiteral("\r\n\n\r"), u"\r\n\r\n\r\n"},
-        {QString::fromUtf16(u"a b\u2028c"), u"a b\r\nc"},
+        {QStringLiteral("a\nb"), u"a\r\nb"},           {QStringLiteral("a\rb"), u"a\r\nb"},
+        {QStringLiteral("a\r\nb\n"), u"a\r\nb\r\n"},   {QStringLiteral("a\n\rb"), u"a\r\n\r\nb"},
+        {QStringLiteral("\r\n\n\r"), u"\r\n\r\n\r\n"}, {QString::fromUtf16(u"a b\u2028c"), u"a b\r\nc"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.pasted.toStdU16String()));
@@ -387,8 +379,7 @@ TEST_F(FormTest, BytesThatAreNotCp949AreShownMarkedAndStillAnswered)
         SCOPED_TRACE(c.name);
         peer.SendTo(ServerPort, c.bytes);
         const QString shown = QString::fromStdU16String(c.UpToFirstZero());
-        EXPECT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == shown; }))
-            << MemoText(*memo2).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return MemoText(*memo2) == shown; })) << MemoText(*memo2).toStdString();
         auto answer = peer.Receive();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->bytes, hex("c0c0b4e420b3bbbfeb0d0a"));

@@ -63,7 +63,7 @@ void withModalBox(Show show, Inspect inspect)
     EXPECT_TRUE(seen);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MemoText, ABoxShowsItsLinesAndReadsBackWithCrLf)
 {
@@ -113,11 +113,20 @@ TEST(MemoText, ABoxReadsBackEveryEditMadeAfterItsLastReplacement)
     ASSERT_EQ(MemoText(memo), QStringLiteral("one\r\n"));
 
     const std::pair<const char *, std::function<void()>> edits[] = {
-        {"typed at the end", [&] { memo.moveCursor(QTextCursor::End); memo.insertPlainText(QStringLiteral("two")); }},
+        {"typed at the end",
+         [&] {
+             memo.moveCursor(QTextCursor::End);
+             memo.insertPlainText(QStringLiteral("two"));
+         }},
         {"undone", [&] { memo.undo(); }},
         {"redone", [&] { memo.redo(); }},
         {"replaced past the pacer", [&] { memo.setPlainText(QStringLiteral("셋\n넷")); }},
-        {"a line removed", [&] { QTextCursor c(memo.document()); c.select(QTextCursor::BlockUnderCursor); c.removeSelectedText(); }},
+        {"a line removed",
+         [&] {
+             QTextCursor c(memo.document());
+             c.select(QTextCursor::BlockUnderCursor);
+             c.removeSelectedText();
+         }},
         {"emptied", [&] { memo.clear(); }},
     };
     for (const auto &[what, edit] : edits) {
@@ -188,37 +197,47 @@ TEST(ModalMessageBox, CtrlCCopiesTheWholeTextOrTheSelectedPartWithoutTheBreaksTh
         QList<QKeyCombination> keys;
         QString copied;  // empty: only the first of the lines the box made of `wide`
     } cases[] = {
-        {"the success box, OK focused", QStringLiteral("송신을 성공했습니다\n응답 내용 : 응답 내용\r\n"), {},
+        {"the success box, OK focused",
+         QStringLiteral("송신을 성공했습니다\n응답 내용 : 응답 내용\r\n"),
+         {},
          QStringLiteral("송신을 성공했습니다\n응답 내용 : 응답 내용\n")},
-        {"up to the first zero, every break an LF", QString::fromUtf16(u"가\r나\r\n다\n라\0숨김", 10), {},
+        {"up to the first zero, every break an LF",
+         QString::fromUtf16(u"가\r나\r\n다\n라\0숨김", 10),
+         {},
          QStringLiteral("가\n나\n다\n라")},
         {"a line the box wrapped is one line", wide + QStringLiteral("\r\n끝"), {}, wide + QStringLiteral("\n끝")},
         {"the text focused, nothing selected", QStringLiteral("가나\r\n다"), {Qt::Key_Tab}, QStringLiteral("가나\n다")},
         {"a part selected with the keyboard, a CR LF in it",
          QStringLiteral("가나다\r\n라마"),
-         {Qt::Key_Tab, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right,
-          Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right},
+         {Qt::Key_Tab, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Right,
+          Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right, Qt::ShiftModifier | Qt::Key_Right,
+          Qt::ShiftModifier | Qt::Key_Right},
          QStringLiteral("가나다\n라")},
-        {"the first line the box made, selected with the keyboard", wide,
-         {Qt::Key_Tab, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Down}, QString()},
+        {"the first line the box made, selected with the keyboard",
+         wide,
+         {Qt::Key_Tab, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Down},
+         QString()},
     };
     ModalMessageBox boxes;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        withModalBox<QDialog>([&] { boxes.Show(c.text.toStdU16String()); }, [&](QDialog &box) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-            auto *label = box.findChild<QLabel *>();
-            for (QKeyCombination key : c.keys)
-                QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
-            if (!c.keys.isEmpty()) {
-                EXPECT_EQ(QApplication::focusWidget(), label);
-            }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-            const QString want = c.copied.isNull() ? wide.left(label->text().indexOf(QLatin1Char('\n'))) : c.copied;
-            ASSERT_GT(want.size(), 0);
-            EXPECT_EQ(QGuiApplication::clipboard()->text(), want);
-        });
+        withModalBox<QDialog>([&] { boxes.Show(c.text.toStdU16String()); },
+                              [&](QDialog &box) {
+                                  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+                                  auto *label = box.findChild<QLabel *>();
+                                  for (QKeyCombination key : c.keys)
+                                      QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+                                  if (!c.keys.isEmpty()) {
+                                      EXPECT_EQ(QApplication::focusWidget(), label);
+                                  }
+                                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+                                  const QString want = c.copied.isNull()
+                                                           ? wide.left(label->text().indexOf(QLatin1Char('\n')))
+                                                           : c.copied;
+                                  ASSERT_GT(want.size(), 0);
+                                  EXPECT_EQ(QGuiApplication::clipboard()->text(), want);
+                              });
     }
 }
 
@@ -251,30 +270,32 @@ TEST(ModalMessageBox, TheTextsMenuCopiesItWithoutTheBreaksTheBoxAddsAndSelectsAl
         const auto actions = menu.actions();
         return i < actions.size() ? actions[i] : nullptr;
     };
-    withModalBox<QDialog>([&] { boxes.Show(text.toStdU16String()); }, [&](QDialog &box) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-        auto *label = box.findChild<QLabel *>();
-        ASSERT_GT(label->text().count(QLatin1Char('\n')), 1);  // the box has wrapped it
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        withMenu(*label, [&](QMenu &menu) {
-            QStringList items;
-            for (QAction *a : menu.actions())
-                items << a->text();
-            EXPECT_EQ(items, (QStringList{"&Copy\tCtrl+C", "Select All\tCtrl+A"}));
-            if (QAction *copy = action(menu, 0))
-                copy->trigger();
-        });
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
-        withMenu(*label, [&](QMenu &menu) {
-            if (QAction *all = action(menu, 1))
-                all->trigger();
-        });
-        EXPECT_EQ(label->selectedText().size(), label->text().size() - label->text().count(QLatin1String("\r\n")));
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
-    });
+    withModalBox<QDialog>([&] { boxes.Show(text.toStdU16String()); },
+                          [&](QDialog &box) {
+                              ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+                              auto *label = box.findChild<QLabel *>();
+                              ASSERT_GT(label->text().count(QLatin1Char('\n')), 1);  // the box has wrapped it
+                              QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+                              withMenu(*label, [&](QMenu &menu) {
+                                  QStringList items;
+                                  for (QAction *a : menu.actions())
+                                      items << a->text();
+                                  EXPECT_EQ(items, (QStringList{"&Copy\tCtrl+C", "Select All\tCtrl+A"}));
+                                  if (QAction *copy = action(menu, 0))
+                                      copy->trigger();
+                              });
+                              EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+                              withMenu(*label, [&](QMenu &menu) {
+                                  if (QAction *all = action(menu, 1))
+                                      all->trigger();
+                              });
+                              EXPECT_EQ(label->selectedText().size(),
+                                        label->text().size() - label->text().count(QLatin1String("\r\n")));
+                              QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+                              ASSERT_NE(QApplication::focusWidget(), nullptr);
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+                              EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+                          });
 }
 
 TEST(ModalMessageBox, TheTextTakesTheFocusOnlyByTabAndEnterAndEscStillCloseTheBox)
@@ -329,7 +350,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ModalMessageBox, ItsOkButtonIsPlainWhereTheStyleGivesDialogButtonsIcons)
 {
@@ -337,9 +358,11 @@ TEST(ModalMessageBox, ItsOkButtonIsPlainWhereTheStyleGivesDialogButtonsIcons)
     QApplication::setStyle(new ButtonIconsStyle);
     ASSERT_FALSE(QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->icon().isNull());
     ModalMessageBox boxes;
-    withModalBox<QDialog>([&] { boxes.Show(u"송신을 실패했습니다"); }, [](QDialog &box) {
-        EXPECT_TRUE(box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->icon().isNull());
-    });
+    withModalBox<QDialog>([&] { boxes.Show(u"송신을 실패했습니다"); },
+                          [](QDialog &box) {
+                              EXPECT_TRUE(
+                                  box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->icon().isNull());
+                          });
     QApplication::setStyle(before);
 }
 
@@ -361,14 +384,15 @@ TEST(ModalMessageBox, ABoxBelongsToItsOwnerOnceTheOwnerIsShownAndStandsAloneBefo
 
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    withModalBox<QDialog>([&] { boxes.Show(u"송신을 실패했습니다"); }, [&](QDialog &box) {
-        EXPECT_EQ(box.parentWidget(), &form);
-        EXPECT_EQ(box.windowHandle()->transientParent(), form.windowHandle());
-        EXPECT_EQ(box.windowType(), Qt::Dialog);
-        // Minimised with its owner only.
-        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    });
+    withModalBox<QDialog>([&] { boxes.Show(u"송신을 실패했습니다"); },
+                          [&](QDialog &box) {
+                              EXPECT_EQ(box.parentWidget(), &form);
+                              EXPECT_EQ(box.windowHandle()->transientParent(), form.windowHandle());
+                              EXPECT_EQ(box.windowType(), Qt::Dialog);
+                              // Minimised with its owner only.
+                              EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+                              EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+                          });
 }
 
 namespace {
@@ -380,7 +404,7 @@ bool synchronize(IdSynchronizer &sync, std::function<void()> work, std::stop_tok
     return sync.Await(*handOff, stop);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModalMessageBox, IsCentredAndHandOffsRunWhileItIsOpen)
 {
@@ -400,7 +424,8 @@ TEST(ModalMessageBox, IsCentredAndHandOffsRunWhileItIsOpen)
         if (!caller.valid()) {
             offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
             caller = std::async(std::launch::async, [&] {
-                return synchronize(sync, [&] { ran = true; }, stop.get_token());
+                return synchronize(
+                    sync, [&] { ran = true; }, stop.get_token());
             });
         }
         if (ran || limit.hasExpired()) {
@@ -437,42 +462,45 @@ TEST(ModalMessageBox, ALongTextStaysOnScreenWrappedAndScrollsWithTheButtonInView
     ModalMessageBox boxes;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        withModalBox<QDialog>([&] { boxes.Show(c.text.toStdU16String()); }, [&](QDialog &box) {
-            QRect area = box.screen()->availableGeometry();
-            EXPECT_TRUE(area.contains(box.frameGeometry())) << "box " << box.frameGeometry().width() << "x"
-                                                           << box.frameGeometry().height();
-            EXPECT_EQ(boxText(box), c.text);
+        withModalBox<QDialog>(
+            [&] { boxes.Show(c.text.toStdU16String()); },
+            [&](QDialog &box) {
+                QRect area = box.screen()->availableGeometry();
+                EXPECT_TRUE(area.contains(box.frameGeometry()))
+                    << "box " << box.frameGeometry().width() << "x" << box.frameGeometry().height();
+                EXPECT_EQ(boxText(box), c.text);
 
-            // Every character is shown; breaks only where a line is full.
-            auto *label = box.findChild<QLabel *>();
-            const QString shown = label->text();
-            EXPECT_EQ(QString(shown).remove('\n'), QString(c.text).remove('\n'));
-            const QStringList lines = shown.split('\n');
-            EXPECT_EQ(lines.size() > c.text.count('\n') + 1, c.wraps);
-            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-                if (c.breaksOnlyAtBlanks && !lines[i].endsWith('\r')) {
-                    EXPECT_TRUE(lines[i].endsWith(' ')) << "line " << i << ": " << lines[i].toStdString();
+                // Every character is shown; breaks only where a line is full.
+                auto *label = box.findChild<QLabel *>();
+                const QString shown = label->text();
+                EXPECT_EQ(QString(shown).remove('\n'), QString(c.text).remove('\n'));
+                const QStringList lines = shown.split('\n');
+                EXPECT_EQ(lines.size() > c.text.count('\n') + 1, c.wraps);
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                    if (c.breaksOnlyAtBlanks && !lines[i].endsWith('\r')) {
+                        EXPECT_TRUE(lines[i].endsWith(' ')) << "line " << i << ": " << lines[i].toStdString();
+                    }
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(lines[i].trimmed()), label->width());
                 }
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(lines[i].trimmed()), label->width());
-            }
 
-            // The text scrolls inside the box; the button is in view.
-            auto *scroll = box.findChild<QScrollArea *>();
-            QScrollBar *bar = scroll->verticalScrollBar();
-            EXPECT_EQ(bar->isVisible(), c.scrolls);
-            EXPECT_LE(scroll->viewport()->width(), label->width() + 1);
-            EXPECT_GE(scroll->viewport()->width(), label->width());
-            if (c.scrolls) {
-                EXPECT_GT(bar->maximum(), 0);
-                bar->setValue(bar->maximum());
-                EXPECT_EQ(label->mapTo(scroll->viewport(), QPoint(0, label->height())).y(), scroll->viewport()->height());
-            }
-            QAbstractButton *ok = box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-            ASSERT_NE(ok, nullptr);
-            EXPECT_TRUE(ok->isVisible());
-            EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint()), ok->size())));
-            EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint()), ok->size())));
-        });
+                // The text scrolls inside the box; the button is in view.
+                auto *scroll = box.findChild<QScrollArea *>();
+                QScrollBar *bar = scroll->verticalScrollBar();
+                EXPECT_EQ(bar->isVisible(), c.scrolls);
+                EXPECT_LE(scroll->viewport()->width(), label->width() + 1);
+                EXPECT_GE(scroll->viewport()->width(), label->width());
+                if (c.scrolls) {
+                    EXPECT_GT(bar->maximum(), 0);
+                    bar->setValue(bar->maximum());
+                    EXPECT_EQ(label->mapTo(scroll->viewport(), QPoint(0, label->height())).y(),
+                              scroll->viewport()->height());
+                }
+                QAbstractButton *ok = box.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                ASSERT_NE(ok, nullptr);
+                EXPECT_TRUE(ok->isVisible());
+                EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint()), ok->size())));
+                EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint()), ok->size())));
+            });
     }
 }
 
@@ -483,7 +511,13 @@ TEST(UiSynchronizer, WorkRunsOnTheWindowThreadAndTheCallerWaitsForIt)
     std::thread::id ranOn;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        bool done = synchronize(sync, [&] { ranOn = std::this_thread::get_id(); ran = true; }, stop.get_token());
+        bool done = synchronize(
+            sync,
+            [&] {
+                ranOn = std::this_thread::get_id();
+                ran = true;
+            },
+            stop.get_token());
         // The work has finished by the time Synchronize returns.
         return done && ran.load();
     });
@@ -497,9 +531,11 @@ TEST(UiSynchronizer, WhatEscapesTheWorkReachesTheCaller)
     UiSynchronizer sync;
     std::stop_source stop;
     auto caller = std::async(std::launch::async, [&] {
-        synchronize(sync, [] { throw std::runtime_error("handler failed"); }, stop.get_token());
+        synchronize(
+            sync, [] { throw std::runtime_error("handler failed"); }, stop.get_token());
     });
-    ASSERT_TRUE(processEventsUntil([&] { return caller.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return caller.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_THROW(caller.get(), std::runtime_error);
 }
 
@@ -508,7 +544,10 @@ TEST(UiSynchronizer, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     UiSynchronizer sync;
     std::atomic<bool> ran = false;
     std::stop_source stop;
-    auto caller = std::async(std::launch::async, [&] { return synchronize(sync, [&] { ran = true; }, stop.get_token()); });
+    auto caller = std::async(std::launch::async, [&] {
+        return synchronize(
+            sync, [&] { ran = true; }, stop.get_token());
+    });
 
     // Wait, without processing events, until the hand-off is pending.
     pollfd p{sync.Handle(), POLLIN, 0};
@@ -520,7 +559,8 @@ TEST(UiSynchronizer, AStoppedCallerWithdrawsWorkThatHasNotStarted)
 
     sync.RunPending();
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(synchronize(sync, [&] { ran = true; }, stop.get_token()));
+    EXPECT_FALSE(synchronize(
+        sync, [&] { ran = true; }, stop.get_token()));
     EXPECT_FALSE(ran);
 }
 

@@ -98,7 +98,8 @@ public:
         std::int32_t &known = pairs_[c];
         if (known < 0) {
             known = 0;
-            const std::optional<std::string> written = takesPairs(c) ? system_.Encode(std::u16string(1, c)) : std::nullopt;
+            const std::optional<std::string> written = takesPairs(c) ? system_.Encode(std::u16string(1, c))
+                                                                     : std::nullopt;
             if (written && written->size() == 2) {
                 const auto lead = static_cast<unsigned char>((*written)[0]);
                 const auto trail = static_cast<unsigned char>((*written)[1]);

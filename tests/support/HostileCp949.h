@@ -21,8 +21,7 @@ inline std::vector<HostileCp949> HostileCp949Cases()
     return {
         {"unmapped pair at the end", hex("616263a2e8"), u"abc" + mark},
         {"unmapped pair before text", hex("a2e862"), mark + u"b"},
-        {"unmapped pair, zero, bad bytes", hex("616263a2e800ffffff"),
-         u"abc" + mark + u'\0' + mark + mark + mark},
+        {"unmapped pair, zero, bad bytes", hex("616263a2e800ffffff"), u"abc" + mark + u'\0' + mark + mark + mark},
         {"8192 bytes ending in an unmapped pair", std::string(8190, 'L') + hex("a2e8"),
          std::u16string(8190, u'L') + mark},
         {"lead byte alone at the end", hex("6162c7"), u"ab" + mark},

@@ -22,13 +22,11 @@ inline void ExpectMainIcon(const QImage &picture)
         int x, y;
         QColor colour;
     } points[] = {
-        {0, 0, frame},   {31, 0, frame},   {0, 31, frame},   {31, 31, frame},  {16, 31, frame},
-        {1, 1, ground},  {30, 30, ground}, {3, 6, ground},   {15, 6, ground},  {27, 10, ground},
-        {24, 13, ground}, {4, 14, ground}, {7, 18, ground},  {4, 19, ground},  {28, 22, ground},
-        {4, 6, out},     {14, 6, out},     {17, 7, out},     {20, 8, out},     {23, 9, out},
-        {26, 10, out},   {26, 12, out},    {23, 13, out},    {4, 13, out},
-        {8, 18, back},   {27, 18, back},   {5, 19, back},    {5, 24, back},    {8, 25, back},
-        {27, 25, back},
+        {0, 0, frame},    {31, 0, frame},  {0, 31, frame},   {31, 31, frame},  {16, 31, frame},  {1, 1, ground},
+        {30, 30, ground}, {3, 6, ground},  {15, 6, ground},  {27, 10, ground}, {24, 13, ground}, {4, 14, ground},
+        {7, 18, ground},  {4, 19, ground}, {28, 22, ground}, {4, 6, out},      {14, 6, out},     {17, 7, out},
+        {20, 8, out},     {23, 9, out},    {26, 10, out},    {26, 12, out},    {23, 13, out},    {4, 13, out},
+        {8, 18, back},    {27, 18, back},  {5, 19, back},    {5, 24, back},    {8, 25, back},    {27, 25, back},
     };
     for (const auto &p : points)
         EXPECT_EQ(picture.pixelColor(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;

@@ -55,7 +55,7 @@ inline bool setUp(const std::vector<const char *> &extra)
     return done;
 }
 
-} // namespace private_network_detail
+}  // namespace private_network_detail
 
 // Runs `body` on a thread of its own in a network namespace of its own, with
 // only loopback, up, and `extra` addresses on it beside 127.0.0.0/8. Every

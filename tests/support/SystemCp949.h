@@ -62,7 +62,10 @@ private:
             throw std::runtime_error("the system has no CP949 converter");
         }
     }
-    ~SystemCp949() { close(); }
+    ~SystemCp949()
+    {
+        close();
+    }
     SystemCp949(const SystemCp949 &) = delete;
     SystemCp949 &operator=(const SystemCp949 &) = delete;
 

@@ -177,8 +177,7 @@ std::string resources(const std::wstring &path)
     VS_FIXEDFILEINFO *fixed = nullptr;
     UINT length = 0;
     if (!data.empty() && GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data.size()), data.data())
-        && VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) && fixed)
-    {
+        && VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) && fixed) {
         char text[64];
         std::snprintf(text, sizeof text, "\"%u.%u.%u.%u\"", HIWORD(fixed->dwFileVersionMS),
                       LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
@@ -287,9 +286,9 @@ std::string boxes()
             if (className(child) == L"Button") {
                 RECT place;
                 GetWindowRect(child, &place);
-                buttons += std::string(buttons.size() > 1 ? "," : "") + "{\"id\":"
-                           + std::to_string(GetDlgCtrlID(child)) + ",\"text\":" + json(windowText(child))
-                           + ",\"hwnd\":" + handle(child) + ",\"rect\":" + rect(place) + "}";
+                buttons += std::string(buttons.size() > 1 ? "," : "") + "{\"id\":" + std::to_string(GetDlgCtrlID(child))
+                           + ",\"text\":" + json(windowText(child)) + ",\"hwnd\":" + handle(child)
+                           + ",\"rect\":" + rect(place) + "}";
             }
             if (className(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON
                 && IsWindowVisible(child)) {
@@ -303,12 +302,11 @@ std::string boxes()
         RECT r;
         GetWindowRect(box, &r);
         out += std::string(out.size() > 1 ? "," : "") + "{\"hwnd\":" + handle(box) + ",\"pid\":" + processOf(box)
-               + ",\"owner\":" + handle(GetWindow(box, GW_OWNER))
-               + ",\"caption\":" + json(windowText(box)) + ",\"text\":" + json(windowText(GetDlgItem(box, 0xFFFF)))
-               + ",\"textStyle\":" + std::to_string(static_cast<unsigned>(GetWindowLongW(GetDlgItem(box, 0xFFFF), GWL_STYLE)))
-               + ",\"titleNeeds\":" + std::to_string(titleNeeds(box))
-               + ",\"icon\":" + (icon ? "true" : "false") + ",\"buttons\":" + buttons + "]"
-               + ",\"rect\":" + rect(r) + "}";
+               + ",\"owner\":" + handle(GetWindow(box, GW_OWNER)) + ",\"caption\":" + json(windowText(box))
+               + ",\"text\":" + json(windowText(GetDlgItem(box, 0xFFFF))) + ",\"textStyle\":"
+               + std::to_string(static_cast<unsigned>(GetWindowLongW(GetDlgItem(box, 0xFFFF), GWL_STYLE)))
+               + ",\"titleNeeds\":" + std::to_string(titleNeeds(box)) + ",\"icon\":" + (icon ? "true" : "false")
+               + ",\"buttons\":" + buttons + "]" + ",\"rect\":" + rect(r) + "}";
     }
     return out + "]";
 }
@@ -361,8 +359,8 @@ std::string run(const std::string &line)
     if (command == "settext") {
         const std::wstring text = fromHex(b);
         DWORD_PTR ok = 0;
-        SendMessageTimeoutW(toHandle(a), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                            5000, &ok);
+        SendMessageTimeoutW(toHandle(a), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                            &ok);
         return ok ? "true" : "false";
     }
     if (command == "click")
@@ -406,8 +404,7 @@ std::string run(const std::string &line)
     }
     if (command == "select") {
         DWORD_PTR ignored = 0;
-        return SendMessageTimeoutW(toHandle(a), EM_SETSEL, std::stoi(b), std::stoi(c), SMTO_ABORTIFHUNG, 5000,
-                                   &ignored)
+        return SendMessageTimeoutW(toHandle(a), EM_SETSEL, std::stoi(b), std::stoi(c), SMTO_ABORTIFHUNG, 5000, &ignored)
                    ? "true"
                    : "false";
     }
@@ -463,12 +460,12 @@ std::string run(const std::string &line)
     if (command == "resources")
         return resources(fromHex(a));
     if (command == "screen")
-        return "[" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ","
-               + std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]";
+        return "[" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," + std::to_string(GetSystemMetrics(SM_CYSCREEN))
+               + "]";
     return "{\"error\":\"unknown command\"}";
 }
 
-} // namespace
+}  // namespace
 
 // Places and sizes in the pixels of the screen, whatever DPI the program
 // under test draws at: without this, Windows reports them scaled to 96 DPI.

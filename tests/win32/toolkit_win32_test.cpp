@@ -53,7 +53,8 @@ HKL layout(std::uintptr_t value)
 class FakeLayouts : public KeyboardLayouts {
 public:
     FakeLayouts(bool farEast, std::vector<std::pair<HKL, std::wstring>> installed)
-        : farEast_(farEast), installed_(std::move(installed))
+        : farEast_(farEast),
+          installed_(std::move(installed))
     {
     }
     bool FarEast() const override { return farEast_; }
@@ -97,9 +98,15 @@ TEST(ControlIme, SwitchesToTheNamedInputMethodOnFocusAndBackOnlyWhereOneIsInstal
 {
     const HKL defaultLayout = layout(0x04120412), korean = layout(0xE0010412), other = layout(0xE0020411);
     const std::vector<ImeCase> cases = {
-        {"installed among others", true, {{layout(0x04090409), L""}, {other, L"Other IME"}, {korean, KoreanIme}},
-         "EL", {korean, defaultLayout}},
-        {"focus moving from control to control", true, {{korean, KoreanIme}}, "ELEL",
+        {"installed among others",
+         true,
+         {{layout(0x04090409), L""}, {other, L"Other IME"}, {korean, KoreanIme}},
+         "EL",
+         {korean, defaultLayout}},
+        {"focus moving from control to control",
+         true,
+         {{korean, KoreanIme}},
+         "ELEL",
          {korean, defaultLayout, korean, defaultLayout}},
         {"none of that name", true, {{layout(0x04090409), L""}, {other, L"Other IME"}}, "EL", {}},
         {"a name that only starts the same", true, {{other, KoreanIme + L" 2"}}, "EL", {}},
@@ -212,7 +219,7 @@ TEST_F(WindowTest, TextBoxesKeepCrLfAndTakeOnlyChangedTexts)
     } cases[] = {
         {u"a\nb\rc\r\nd", u"a\r\nb\r\nc\r\nd", 1},
         {u"a\r\nb\r\nc\r\nd", u"a\r\nb\r\nc\r\nd", 0},  // the same text again: left alone
-        {u"a\nb\nc\nd", u"a\r\nb\r\nc\r\nd", 0},        // the same once converted
+        {u"a\nb\nc\nd", u"a\r\nb\r\nc\r\nd", 0},  // the same once converted
         {u"\uC218\uC2E0\n\n", u"\uC218\uC2E0\r\n\r\n", 1},
         {u"", u"", 1},
     };
@@ -531,8 +538,8 @@ TEST_F(WindowTest, EveryHangulCharacterOfTheFormIsDrawnWithAFaceThatHasItsGlyph)
         LOGFONTW font{};
         ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0)), sizeof font, &font));
         EXPECT_EQ(font.lfHeight, -12) << control.name;
-        EXPECT_TRUE(DrawsEvery(font, control.text)) << control.name << " in " << testing::PrintToString(
-            FromWide(font.lfFaceName));
+        EXPECT_TRUE(DrawsEvery(font, control.text))
+            << control.name << " in " << testing::PrintToString(FromWide(font.lfFaceName));
     }
 }
 
@@ -671,8 +678,7 @@ public:
     }
     HRESULT WINAPI ClearProps(const BYTE *, DWORD, const MSAAPROPID *, int) override { return E_NOTIMPL; }
     HRESULT WINAPI SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
-    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID *, int, IAccPropServer *,
-                                     AnnoScope) override
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID *, int, IAccPropServer *, AnnoScope) override
     {
         return E_NOTIMPL;
     }
@@ -733,8 +739,8 @@ TEST(AccessibleNamesTest, AScreenReaderGetsTheNameFromTheSystemsAnnotationServic
         CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &made));
     auto *service = static_cast<IAccPropServices *>(made);
     HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    const HRESULT annotated =
-        service->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, L"probe");
+    const HRESULT annotated = service->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                      PROPID_ACC_NAME, L"probe");
     DestroyWindow(probe);
     service->Release();
     if (annotated == E_NOTIMPL)
@@ -746,8 +752,9 @@ TEST(AccessibleNamesTest, AScreenReaderGetsTheNameFromTheSystemsAnnotationServic
         if (!*control.accessibleName)
             continue;
         IAccessible *object = nullptr;
-        ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(form.Control(control.name), static_cast<DWORD>(OBJID_CLIENT),
-                                                            IID_IAccessible, reinterpret_cast<void **>(&object)));
+        ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(form.Control(control.name),
+                                                            static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                            reinterpret_cast<void **>(&object)));
         VARIANT self;
         VariantInit(&self);
         self.vt = VT_I4;
@@ -993,8 +1000,8 @@ TEST(MessageBoxes, OkIsTheSystemsOwnWordForItInTheUsersLanguage)
 
 TEST(MessageBoxes, TheBoxDrawsItsHangulAndItsOkWithAFaceThatHasTheirGlyphs)
 {
-    for (const char16_t *text : {u"\uC1A1\uC2E0\uC744 \uC131\uACF5\uD588\uC2B5\uB2C8\uB2E4\n\uC751\uB2F5 \uB0B4\uC6A9 : ",
-                                 u"plain"}) {
+    for (const char16_t *text :
+         {u"\uC1A1\uC2E0\uC744 \uC131\uACF5\uD588\uC2B5\uB2C8\uB2E4\n\uC751\uB2F5 \uB0B4\uC6A9 : ", u"plain"}) {
         auto seen = std::async(std::launch::async, [] { return confirmBox(); });
         ModalMessageBox().Show(text);
         const SeenBox box = seen.get();
@@ -1008,7 +1015,8 @@ TEST(MessageBoxes, TheStandardExceptionDisplayHasTheErrorIconAndAFullStop)
     const struct {
         const char *message;
         const wchar_t *shown;
-    } cases[] = {{"Socket Error # 10048", L"Socket Error # 10048."}, {"ends in a stop.", L"ends in a stop."},
+    } cases[] = {{"Socket Error # 10048", L"Socket Error # 10048."},
+                 {"ends in a stop.", L"ends in a stop."},
                  {"ends in a bang!", L"ends in a bang!"}};
     for (const auto &c : cases) {
         auto seen = std::async(std::launch::async, [] { return confirmBox(); });
@@ -1049,7 +1057,8 @@ TEST(MessageBoxes, ABoxMovedToAMonitorOfAnotherDpiScalesItsButtonAndFont)
             sizes.fontBefore = fontHeight(GetDlgItem(box, MessageDialog::TextId));
             RECT suggested;
             GetWindowRect(box, &suggested);
-            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi * 3 / 2, dpi * 3 / 2), reinterpret_cast<LPARAM>(&suggested));
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi * 3 / 2, dpi * 3 / 2),
+                         reinterpret_cast<LPARAM>(&suggested));
             sizes.after = okSize(box);
             sizes.fontAfter = fontHeight(GetDlgItem(box, MessageDialog::TextId));
             return true;
@@ -1117,4 +1126,4 @@ TEST(MessageBoxes, HandOffsRunWhileABoxIsOpen)
     EXPECT_TRUE(ran);
 }
 
-} // namespace
+}  // namespace

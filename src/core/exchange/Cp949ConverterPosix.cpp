@@ -11,7 +11,7 @@ iconv_t iconvOf(void *handle)
     return static_cast<iconv_t>(handle);
 }
 
-} // namespace
+}  // namespace
 
 Cp949Converter::Cp949Converter() : handle_(::iconv_open("UTF-16LE", "CP949"))
 {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr UINT Cp949 = 949;
 
-} // namespace
+}  // namespace
 
 Cp949Converter::Cp949Converter() : handle_(nullptr)
 {

@@ -13,7 +13,7 @@ bool usable(char16_t c)
     return c >= 0x80 && !(c >= 0xD800 && c <= 0xF8FF) && c != 0xFFFD;
 }
 
-} // namespace
+}  // namespace
 
 const Cp949Table &Cp949Table::Instance()
 {

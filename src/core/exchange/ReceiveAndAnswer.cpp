@@ -9,8 +9,7 @@ ReceiveAndAnswer::ReceiveAndAnswer(EventPass &events) : events_(events)
 {
 }
 
-void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const TextBox &response,
-                           AnswerEndpoint &sender)
+void ReceiveAndAnswer::Run(std::string_view datagram, TextBox &shown, const TextBox &response, AnswerEndpoint &sender)
 {
     if (datagram.size() < MinimumLength)
         return;

@@ -14,7 +14,7 @@ bool isLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-} // namespace
+}  // namespace
 
 std::string WireText::Encode(std::u16string_view text)
 {

@@ -89,7 +89,9 @@ void HandOffQueue::WakeWaiters()
 {
     // Taking the lock orders this after a waiter's look at its stop request:
     // one that has looked is asleep by now and gets the notification.
-    { IdLock lock(mutex_); }
+    {
+        IdLock lock(mutex_);
+    }
     changed_.notify_all();
 }
 

@@ -18,9 +18,9 @@ struct MessageBoxLayout {
     // What the toolkit measured around the text.
     struct Room {
         Rect workArea;
-        Margins frame;     // the window manager's frame (title bar included)
+        Margins frame;  // the window manager's frame (title bar included)
         Margins contents;  // the box's own margins around text and button row
-        int spacing = 0;   // between the text and the button row
+        int spacing = 0;  // between the text and the button row
         int buttonRowHeight = 0;
         int scrollBarWidth = 0;
         int blankWidth = 0;  // a wrapped line keeps the blank it broke at, invisible but measured

@@ -7,7 +7,9 @@
 #include <utility>
 
 PacedText::PacedText(Surface surface, std::chrono::milliseconds frame, std::function<Clock::time_point()> now)
-    : surface_(std::move(surface)), frame_(frame), now_(std::move(now))
+    : surface_(std::move(surface)),
+      frame_(frame),
+      now_(std::move(now))
 {
 }
 

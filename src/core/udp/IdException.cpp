@@ -3,6 +3,7 @@
 #include "IdPlatform.h"
 
 EIdSocketError::EIdSocketError(const std::string &call, int error)
-    : EIdException(call + ": " + IdErrorText(error)), lastError_(error)
+    : EIdException(call + ": " + IdErrorText(error)),
+      lastError_(error)
 {
 }

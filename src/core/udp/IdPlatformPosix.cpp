@@ -25,10 +25,8 @@ bool IdIsPassingReceiveError(int error)
     case ENETUNREACH:
     case EHOSTDOWN:
     case ENONET:
-    case EMSGSIZE:
-        return true;
-    default:
-        return false;
+    case EMSGSIZE: return true;
+    default: return false;
     }
 }
 
@@ -152,7 +150,7 @@ int takePendingError(IdNativeSocket s)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int IdEnableRefusalReports(IdNativeSocket s)
 {
@@ -256,7 +254,7 @@ bool processCpus(cpu_set_t &cpus)
     return ::sched_getaffinity(::getpid(), sizeof cpus, &cpus) == 0;
 }
 
-} // namespace
+}  // namespace
 
 bool IdProcessAllowsCpu(int cpu)
 {

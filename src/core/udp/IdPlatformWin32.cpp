@@ -20,13 +20,11 @@ bool IdIsPassingReceiveError(int error)
 {
     switch (error) {
     case WSAECONNRESET:  // port unreachable
-    case WSAENETRESET:   // time to live exceeded
+    case WSAENETRESET:  // time to live exceeded
     case WSAEHOSTUNREACH:
     case WSAENETUNREACH:
-    case WSAEMSGSIZE:
-        return true;
-    default:
-        return false;
+    case WSAEMSGSIZE: return true;
+    default: return false;
     }
 }
 
@@ -158,7 +156,8 @@ long long receiveOne(SOCKET s, IdDatagramSlot &slot)
         // The part that fitted has been copied and the rest dropped.
         got = message.dwFlags & MSG_TRUNC ? static_cast<long long>(slot.capacity) + 1 : bytes;
         for (WSACMSGHDR *c = WSA_CMSG_FIRSTHDR(&message); c != nullptr; c = WSA_CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO || c->cmsg_len < WSA_CMSG_LEN(sizeof(IN_PKTINFO)))
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO
+                || c->cmsg_len < WSA_CMSG_LEN(sizeof(IN_PKTINFO)))
                 continue;
             IN_PKTINFO info;
             std::memcpy(&info, WSA_CMSG_DATA(c), sizeof info);
@@ -174,7 +173,7 @@ long long receiveOne(SOCKET s, IdDatagramSlot &slot)
     return got;
 }
 
-} // namespace
+}  // namespace
 
 int IdReportDestinations(IdNativeSocket s)
 {
@@ -229,7 +228,7 @@ long long sendOnce(SOCKET s, const void *data, std::size_t size, const sockaddr_
     return sent;
 }
 
-} // namespace
+}  // namespace
 
 long long IdSendDatagram(IdNativeSocket s, const void *data, std::size_t size, const sockaddr_in &to,
                          std::uint32_t from)
@@ -333,7 +332,7 @@ DWORD_PTR processCpus()
     return process;
 }
 
-} // namespace
+}  // namespace
 
 bool IdProcessAllowsCpu(int cpu)
 {

@@ -49,7 +49,7 @@ std::optional<std::uint32_t> parseDottedQuad(std::string_view text)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t IdResolveHost(const std::string &host, IdNameLookup &lookup)
 {

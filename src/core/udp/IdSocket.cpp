@@ -16,7 +16,7 @@ sockaddr_in toAddress(std::uint32_t address, std::uint16_t port)
     return sa;
 }
 
-} // namespace
+}  // namespace
 
 std::string IdPeer::AddressText() const
 {

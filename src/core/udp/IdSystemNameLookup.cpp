@@ -14,7 +14,8 @@ bool isReservedInvalid(std::string_view name)
     if (name.ends_with('.'))
         name.remove_suffix(1);
     constexpr std::string_view Reserved = "invalid";
-    if (name.size() < Reserved.size() || (name.size() > Reserved.size() && name[name.size() - Reserved.size() - 1] != '.'))
+    if (name.size() < Reserved.size()
+        || (name.size() > Reserved.size() && name[name.size() - Reserved.size() - 1] != '.'))
         return false;
     for (std::size_t i = 0; i < Reserved.size(); ++i) {
         char c = name[name.size() - Reserved.size() + i];
@@ -24,7 +25,7 @@ bool isReservedInvalid(std::string_view name)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::uint32_t> IdSystemNameLookup::FirstIPv4(const std::string &name)
 {

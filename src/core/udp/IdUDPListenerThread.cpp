@@ -202,8 +202,8 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
         // First room for twice the last batch: at a steady pace of one
         // datagram at a time a receive is set up for a few, not for a whole
         // batch. A burst that fills them is asked for the rest.
-        const std::size_t asked =
-            calls == 0 ? std::min(MaxBatch, std::max(MinAsked, 2 * lastBatch_)) : MaxBatch - count;
+        const std::size_t asked = calls == 0 ? std::min(MaxBatch, std::max(MinAsked, 2 * lastBatch_))
+                                             : MaxBatch - count;
         std::size_t got;
         try {
             got = binding.Socket().ReceiveQueued(&slots_[count], asked);
