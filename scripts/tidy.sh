@@ -5,12 +5,12 @@
 # checks of .clang-tidy over every source of src: the core and the Qt window
 # as that build compiles them, the core and the Win32 window as the 64-bit
 # MinGW build compiles them (build-tidy-windows/, configured only, clang
-# aimed at MinGW's headers). Any finding fails it. Installs what is missing
-# first, like scripts/test.sh.
+# aimed at MinGW's headers), then every C++ file against .clang-format. Any
+# finding fails it. Installs what is missing first, like scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-scripts/setup.sh clang clang-tidy "${windows_build_packages[@]}"
+scripts/setup.sh clang clang-tidy clang-format "${windows_build_packages[@]}"
 jobs=$(nproc)
 
 # Only what src and the core tests need: the objects, not the Qt tests or the
@@ -69,4 +69,8 @@ echo "== clang-tidy over src: the core and the Qt window (Linux)"
 tidy build-clang
 echo "== clang-tidy over src: the core and the Win32 window (MinGW-w64)"
 tidy build-tidy-windows "${windows_args[@]}"
+# The layout of every C++ file of the tool, its tests, the benchmark and the
+# fuzz targets as .clang-format writes it; a difference fails and is shown.
+echo "== clang-format, .clang-format over src, tests, bench and fuzz"
+find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run --Werror
 echo "tidy checks passed"
