@@ -909,6 +909,20 @@ bool drawnInItsFont(HWND control, const std::wstring &text)
     return DrawsEvery(font, text);
 }
 
+// The dialog box of this process on screen (the last one the system lists),
+// or null.
+HWND shownBoxOfThisProcess()
+{
+    HWND box = nullptr;
+    for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w))
+            box = w;
+    }
+    return box;
+}
+
 // On a thread of its own: waits (bounded) for a message box of this process,
 // reads it as a user sees it, optionally waits for `before` to hold, then
 // presses its OK button.
@@ -920,12 +934,7 @@ SeenBox confirmBox(const std::function<bool()> &before = [] { return true; })
     // Polled, bounded by the deadline; a box found is confirmed in any case,
     // so a failing test ends instead of hanging in the box.
     while (std::chrono::steady_clock::now() < deadline) {
-        for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == GetCurrentProcessId() && IsWindowVisible(w))
-                box = w;
-        }
+        box = shownBoxOfThisProcess();
         // A box is read once its OK button is there: it may show before it is complete.
         if (box && GetDlgItem(box, IDOK) && before())
             break;
@@ -1043,13 +1052,7 @@ TEST(MessageBoxes, ABoxMovedToAMonitorOfAnotherDpiScalesItsButtonAndFont)
     auto seen = std::async(std::launch::async, [&] {
         Sizes sizes;
         confirmBox([&] {
-            HWND box = nullptr;
-            for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId())
-                    box = w;
-            }
+            HWND box = shownBoxOfThisProcess();
             if (!box)
                 return false;
             const UINT dpi = DisplayScale::Of(box);
@@ -1082,13 +1085,7 @@ TEST(MessageBoxes, TheBoxsFontGoesWhenItsControlsHaveTheNextAndTheLastGoesWithTh
     auto seen = std::async(std::launch::async, [] {
         Fonts fonts;
         confirmBox([&] {
-            HWND box = nullptr;
-            for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId())
-                    box = w;
-            }
+            HWND box = shownBoxOfThisProcess();
             if (!box)
                 return false;
             fonts.before = fontOf(GetDlgItem(box, IDOK));
