@@ -8,6 +8,8 @@
 #include "../../src/core/form/HandOffQueue.h"
 #include "../../src/core/form/WindowHandOff.h"
 #include "../../src/core/udp/IdException.h"
+#include "../../src/core/udp/IdLocks.h"
+#include "../../src/core/udp/IdPause.h"
 #include "../../src/core/udp/IdResolver.h"
 #include "../../src/core/udp/IdUDPClient.h"
 #include "../../src/core/udp/IdUDPListenerThread.h"
@@ -407,6 +409,118 @@ TEST(Platform, AThreadKeptOnOneCpuRunsThereAndIsFreeAgainOnTheProcesssCpus)
         EXPECT_TRUE(IdProcessAllowsCpu(cpu)) << cpu;
     EXPECT_FALSE(IdProcessAllowsCpu(-1));
     EXPECT_FALSE(IdKeepThreadOnCpu(-1));
+}
+
+TEST(Lock, KeepsOutEveryOtherThreadWhileHeld)
+{
+    // Unlocked read-modify-writes from four threads lose increments at once.
+    IdMutex mutex;
+    long long count = 0;
+    constexpr int Threads = 4, Each = 50000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < Each; ++i) {
+                IdLock lock(mutex);
+                const long long seen = count;
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+                count = seen + 1;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(count, static_cast<long long>(Threads) * Each);
+}
+
+TEST(Lock, AConditionLosesNoWakeUpBetweenTwoThreadsTakingTurns)
+{
+    // Each turn is handed over under the lock and then notified, the
+    // pattern of the window thread's hand-offs: a lost wake-up leaves one
+    // side asleep, and the bounded waits then end the test instead of
+    // hanging it.
+    IdMutex mutex;
+    IdCondition changed;
+    int turn = 0;  // guarded by mutex; 0: the main thread's turn, 1: the other's
+    constexpr int Turns = 20000;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::atomic<int> otherTook = 0;
+    std::thread other([&] {
+        for (int i = 0; i < Turns; ++i) {
+            IdLock lock(mutex);
+            while (turn != 1)
+                if (!lock.WaitUntil(changed, giveUp))
+                    return;
+            turn = 0;
+            ++otherTook;
+            changed.notify_all();
+        }
+    });
+    int took = 0;
+    for (; took < Turns; ++took) {
+        IdLock lock(mutex);
+        turn = 1;
+        changed.notify_all();
+        bool timedOut = false;
+        while (turn != 0 && !timedOut)
+            timedOut = !lock.WaitUntil(changed, giveUp);
+        if (timedOut)
+            break;
+    }
+    other.join();
+    EXPECT_EQ(took, Turns);
+    EXPECT_EQ(otherTook.load(), Turns);
+}
+
+TEST(Lock, ATimedWaitNobodyEndsLastsItsWholeTimeAndANotificationEndsOneEarly)
+{
+    using namespace std::chrono;
+    IdMutex mutex;
+    IdCondition changed;
+    // Lengths under a system tick, around one, and several.
+    for (const milliseconds length : {milliseconds(1), milliseconds(15), milliseconds(40)}) {
+        SCOPED_TRACE(length.count());
+        const auto start = steady_clock::now();
+        const auto until = start + length;
+        IdLock lock(mutex);
+        // Only "ended" returns may come early, and those must be retried.
+        while (lock.WaitUntil(changed, until)) {
+        }
+        EXPECT_GE(steady_clock::now(), until);
+    }
+
+    bool ready = false;  // guarded by mutex
+    std::thread notifier([&] {
+        IdLock lock(mutex);
+        ready = true;
+        changed.notify_one();
+    });
+    {
+        IdLock lock(mutex);
+        const auto until = steady_clock::now() + seconds(60);
+        bool inTime = true;
+        while (!ready && inTime)
+            inTime = lock.WaitUntil(changed, until);
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(inTime);
+    }
+    notifier.join();
+}
+
+TEST(Pause, LastsItsLengthUnlessEndedAndAnEndedPauseReturnsAtOnce)
+{
+    using namespace std::chrono;
+    IdPause pause;
+    const auto start = steady_clock::now();
+    pause.For(milliseconds(30));
+    EXPECT_GE(steady_clock::now() - start, milliseconds(30));
+
+    // A long pause cut short from another thread; then every later one.
+    std::thread ender([&] { pause.End(); });
+    const auto cut = steady_clock::now();
+    pause.For(seconds(60));
+    ender.join();
+    pause.For(seconds(60));
+    EXPECT_LT(steady_clock::now() - cut, seconds(60));
 }
 
 TEST(WakeEvent, ASignalWakesTheWaitUntilResetHoweverOftenItCame)

@@ -4,7 +4,6 @@
 #include "../udp/IdSynchronizer.h"
 #include "../udp/IdWakeEvent.h"
 
-#include <condition_variable>
 
 // Work handed from other threads to the one thread that owns the queue. The
 // owner runs it when its event loop sees `Handle()` readable, or when it
@@ -53,7 +52,7 @@ private:
     // the analysis cannot tie to this lock; Queue, Await, RunPending and
     // take touch them only while they hold it, as they do the list.
     IdMutex mutex_;
-    std::condition_variable changed_;
+    IdCondition changed_;
     IdHandOff *first_ ID_GUARDED_BY(mutex_) = nullptr;
     IdHandOff *last_ ID_GUARDED_BY(mutex_) = nullptr;
     bool alwaysWatched_ ID_GUARDED_BY(mutex_) = true;

@@ -6,6 +6,8 @@
 // so where it is not. Other compilers see plain locks. libstdc++'s own
 // std::mutex carries no such marks, hence the thin types here.
 
+#include "IdPlatformThreads.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,7 +26,10 @@
 #define ID_RELEASE(...) ID_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define ID_EXCLUDES(...) ID_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 
-// A std::mutex the analysis knows as a lock.
+// The condition variable that goes with IdMutex.
+using IdCondition = IdBasicCondition;
+
+// A std::mutex (on Windows the system's slim lock) the analysis knows as a lock.
 class ID_CAPABILITY("mutex") IdMutex {
 public:
     void lock() ID_ACQUIRE() { mutex_.lock(); }
@@ -32,7 +37,7 @@ public:
 
 private:
     friend class IdLock;
-    std::mutex mutex_;
+    IdBasicMutex mutex_;
 };
 
 // Holds an IdMutex for its scope. A wait on a condition variable lets go of
@@ -45,13 +50,13 @@ public:
     IdLock(const IdLock &) = delete;
     IdLock &operator=(const IdLock &) = delete;
 
-    void Wait(std::condition_variable &changed) { changed.wait(lock_); }
+    void Wait(IdCondition &changed) { changed.wait(lock_); }
     // False once `until` has passed.
-    bool WaitUntil(std::condition_variable &changed, std::chrono::steady_clock::time_point until)
+    bool WaitUntil(IdCondition &changed, std::chrono::steady_clock::time_point until)
     {
         return changed.wait_until(lock_, until) == std::cv_status::no_timeout;
     }
 
 private:
-    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<IdBasicMutex> lock_;
 };

@@ -3,7 +3,6 @@
 #include "IdLocks.h"
 
 #include <chrono>
-#include <condition_variable>
 
 // A pause that End() cuts short. End() holds for good: a pause begun after
 // it returns at once. The listener pauses after a failure with this, so
@@ -28,6 +27,6 @@ public:
 
 private:
     IdMutex mutex_;
-    std::condition_variable changed_;
+    IdCondition changed_;
     bool ended_ ID_GUARDED_BY(mutex_) = false;
 };

@@ -1,6 +1,51 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
+
+// The lock and the condition variable between threads of the process. On
+// Windows the system's own slim lock and condition variable: MinGW's
+// std::mutex and std::condition_variable sleep and wake on semaphores, and
+// under Wine every such wait and release is a round trip to its server,
+// which made a hand-off to the window thread and back three times as dear.
+// Each is a pointer, zero while free, as the system's are; the same shapes
+// as std's, so std::unique_lock takes the lock.
+#ifdef _WIN32
+class IdSlimMutex {
+public:
+    IdSlimMutex() = default;
+    IdSlimMutex(const IdSlimMutex &) = delete;
+    IdSlimMutex &operator=(const IdSlimMutex &) = delete;
+    void lock();
+    void unlock();
+
+private:
+    friend class IdSlimCondition;
+    void *state_ = nullptr;
+};
+
+class IdSlimCondition {
+public:
+    IdSlimCondition() = default;
+    IdSlimCondition(const IdSlimCondition &) = delete;
+    IdSlimCondition &operator=(const IdSlimCondition &) = delete;
+    void wait(std::unique_lock<IdSlimMutex> &lock);
+    std::cv_status wait_until(std::unique_lock<IdSlimMutex> &lock, std::chrono::steady_clock::time_point until);
+    void notify_one();
+    void notify_all();
+
+private:
+    void *state_ = nullptr;
+};
+
+using IdBasicMutex = IdSlimMutex;
+using IdBasicCondition = IdSlimCondition;
+#else
+using IdBasicMutex = std::mutex;
+using IdBasicCondition = std::condition_variable;
+#endif
 
 // Where threads run, so that two threads that wake each other all the time
 // can be kept on one CPU. Whether the listener does so unless told

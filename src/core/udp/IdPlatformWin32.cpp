@@ -315,6 +315,64 @@ bool IdDrainWake(IdNativeSocket s)
     return any;
 }
 
+namespace {
+
+// The slim lock and condition keep the system's own, one pointer each.
+static_assert(sizeof(SRWLOCK) == sizeof(void *) && sizeof(CONDITION_VARIABLE) == sizeof(void *));
+
+PSRWLOCK systemLock(void *&state)
+{
+    return reinterpret_cast<PSRWLOCK>(&state);
+}
+
+PCONDITION_VARIABLE systemCondition(void *&state)
+{
+    return reinterpret_cast<PCONDITION_VARIABLE>(&state);
+}
+
+}  // namespace
+
+void IdSlimMutex::lock()
+{
+    ::AcquireSRWLockExclusive(systemLock(state_));
+}
+
+void IdSlimMutex::unlock()
+{
+    ::ReleaseSRWLockExclusive(systemLock(state_));
+}
+
+void IdSlimCondition::wait(std::unique_lock<IdSlimMutex> &lock)
+{
+    ::SleepConditionVariableSRW(systemCondition(state_), systemLock(lock.mutex()->state_), INFINITE, 0);
+}
+
+std::cv_status IdSlimCondition::wait_until(std::unique_lock<IdSlimMutex> &lock,
+                                           std::chrono::steady_clock::time_point until)
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (now >= until)
+        return std::cv_status::timeout;
+    // Rounded up, so a wait never wakes just short of its end only to wait
+    // again for 0 ms; and below INFINITE, which would never end.
+    const auto left = ceil<milliseconds>(until - now).count();
+    const DWORD ms = static_cast<DWORD>(std::min<long long>(left, INFINITE - 1));
+    ::SleepConditionVariableSRW(systemCondition(state_), systemLock(lock.mutex()->state_), ms, 0);
+    // A wake-up may come early or for nobody; the clock says which it was.
+    return steady_clock::now() < until ? std::cv_status::no_timeout : std::cv_status::timeout;
+}
+
+void IdSlimCondition::notify_one()
+{
+    ::WakeConditionVariable(systemCondition(state_));
+}
+
+void IdSlimCondition::notify_all()
+{
+    ::WakeAllConditionVariable(systemCondition(state_));
+}
+
 int IdCurrentCpu()
 {
     return static_cast<int>(::GetCurrentProcessorNumber());
