@@ -200,6 +200,9 @@ struct WatchedWaits {
     std::size_t passes = 0;
     // Waits that ended with the first socket readable.
     std::atomic<std::size_t> readable = 0;
+    // Waits beyond this many are held before they begin, for at most five
+    // seconds each, until more are let through.
+    std::size_t letThrough = SIZE_MAX;
 
     // Called with no listener running.
     void Reset()
@@ -210,6 +213,15 @@ struct WatchedWaits {
         std::lock_guard lock(mutex);
         sawReadable = false;
         passes = 0;
+        letThrough = SIZE_MAX;
+    }
+    void LetThrough(std::size_t count)
+    {
+        {
+            std::lock_guard lock(mutex);
+            letThrough = count;
+        }
+        changed.notify_all();
     }
     // Whether the listener has begun more than `count` waits within five seconds.
     bool CallsBeyond(std::size_t count)
@@ -228,15 +240,16 @@ WatchedWaits waits;
 
 int watchedWait(IdPollEntry *entries, std::size_t count, int timeoutMs)
 {
-    ++waits.calls;
+    const std::size_t call = ++waits.calls;
     {
-        std::lock_guard lock(waits.mutex);
+        std::unique_lock lock(waits.mutex);
         if (waits.sawReadable) {
             waits.sawReadable = false;
             ++waits.passes;
         }
+        waits.changed.notify_all();
+        waits.changed.wait_for(lock, std::chrono::seconds(5), [&] { return call <= waits.letThrough; });
     }
-    waits.changed.notify_all();
     if (waits.fails) {
         SetLastSocketError(IdErrorWouldBlock);  // any failure but an interruption
         return -1;
@@ -978,14 +991,17 @@ TEST(Listener, APassThatDeliversNothingLeavesTheSocketListenedTo)
     EXPECT_EQ(watched.listener.Failures(), 0u);
 }
 
-// When datagrams come faster than one a hand-off, more are waiting by the
-// time the window thread is done with a batch: the listener takes them then
-// without a wait on the socket, which would only wake it to wait for the
-// hand-off. Otherwise it waits on the socket, so that an idle pace costs no
-// receive that finds nothing. Each batch is one hand-off, all in order.
-TEST(Listener, AfterABatchOfSeveralItTakesWhatCameMeanwhileWithoutWaitingOnTheSocket)
+// The listener takes the next datagrams while the window thread handles
+// the batch before them, and hands them over as one batch once that is
+// done. When datagrams come faster than one a hand-off, it takes what came
+// meanwhile at once, without a wait on the socket, which would only wake it
+// to wait for the hand-off; otherwise it waits on the socket, so that an
+// idle pace costs no receive that finds nothing. Each batch is one
+// hand-off, all in order, one at a time.
+TEST(Listener, TakesTheNextBatchWhileTheWindowThreadHandlesOneAndWhatCameMeanwhileWithoutAWait)
 {
-    // Counts the hand-offs, so that each datagram can tell which one brought it.
+    // Counts the hand-offs, so that each datagram can tell which one brought
+    // it, and the listener's waits for them.
     class CountingQueue : public HandOffQueue {
     public:
         void Queue(IdHandOff &handOff) override
@@ -993,54 +1009,76 @@ TEST(Listener, AfterABatchOfSeveralItTakesWhatCameMeanwhileWithoutWaitingOnTheSo
             ++queued;
             HandOffQueue::Queue(handOff);
         }
+        bool Await(IdHandOff &handOff, std::stop_token stop) override
+        {
+            ++awaited;
+            return HandOffQueue::Await(handOff, stop);
+        }
         std::atomic<int> queued = 0;
+        std::atomic<int> awaited = 0;
     };
     waits.Reset();
     TIdSocketHandle binding;
     binding.IP = "127.0.0.1";
     binding.AllocateAndBind(false);
     const std::uint16_t port = binding.Socket().LocalAddress().port;
-    LoopbackPeer peer;
+    const IdNativeSocket socket = binding.Socket().Handle();
     CountingQueue queue;
+    // Whether the listener has begun its `count`th wait for a hand-off
+    // within five seconds, and had taken everything out of the socket before.
+    auto awaitingWithTheSocketEmpty = [&](int count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (queue.awaited.load() < count)
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        return !readable(socket, 0);
+    };
+    LoopbackPeer peer;
     // On this thread, which services the queue: each datagram with its hand-off.
     std::vector<std::pair<std::string, int>> delivered;
-    std::size_t waitsBegun = 0;
     TIdUDPListenerThread listener{{&binding},
                                   8192,
                                   [&](IdMemoryStream &data, TIdSocketHandle &) {
                                       delivered.emplace_back(data.ReadRemaining(), queue.queued.load());
-                                      // Each burst comes while the hand-off before it is in hand.
-                                      if (delivered.back().first == "first")
-                                          for (const char *d : {"a", "b", "c"})
-                                              peer.SendTo(port, d);
-                                      if (delivered.back().first == "c")
-                                          for (const char *d : {"d", "e"})
-                                              peer.SendTo(port, d);
-                                      if (delivered.back().first == "e")
-                                          waitsBegun = waits.calls;
                                   },
                                   &queue,
                                   watchedWait};
-    listener.Start();
-    auto deliveredWithin = [&](std::size_t count) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (delivered.size() < count && std::chrono::steady_clock::now() < until)
-            if (readable(queue.Handle(), 100))
-                queue.RunPending();
-        return delivered.size() >= count;
+    // Runs the one hand-off the listener has made.
+    auto runHandOff = [&] {
+        if (readable(queue.Handle(), 5000))
+            queue.RunPending();
     };
 
+    // The first wait takes "first"; the second is held until "a" to "c" are in the socket.
+    waits.LetThrough(1);
+    listener.Start();
     peer.SendTo(port, "first");
-    ASSERT_TRUE(deliveredWithin(6));
+    ASSERT_TRUE(waits.CallsBeyond(1));
+    for (const char *d : {"a", "b", "c"})
+        peer.SendTo(port, d);
+    waits.LetThrough(2);
+    // Taken while "first" is still in hand, before the listener waits for it.
+    ASSERT_TRUE(awaitingWithTheSocketEmpty(1));
+    EXPECT_EQ(queue.queued.load(), 1);
+    // "d" and "e" come while the listener waits on the hand-off of "first".
+    for (const char *d : {"d", "e"})
+        peer.SendTo(port, d);
+    runHandOff();
+    // Taken while "a" to "c" are in hand, with no third wait.
+    ASSERT_TRUE(awaitingWithTheSocketEmpty(2));
+    EXPECT_EQ(waits.calls.load(), 2u);
+    runHandOff();
+    runHandOff();
     // Having found nothing more after "e", it waits on the socket again.
-    ASSERT_TRUE(waits.CallsBeyond(waitsBegun));
+    ASSERT_TRUE(waits.CallsBeyond(2));
+    waits.LetThrough(SIZE_MAX);
     peer.SendTo(port, "last");
-    ASSERT_TRUE(deliveredWithin(7));
+    runHandOff();
 
     EXPECT_EQ(delivered, (std::vector<std::pair<std::string, int>>{
                              {"first", 1}, {"a", 2}, {"b", 2}, {"c", 2}, {"d", 3}, {"e", 3}, {"last", 4}}));
-    // Woken by "first", by "a" while "first" was in hand and by "last";
-    // not by "d", which came while the batch of three was.
+    // Woken by "first", by "a" and by "last"; not by "d", which came while
+    // the batch of three was on its way.
     EXPECT_EQ(waits.readable, 3u);
     EXPECT_EQ(listener.Failures(), 0u);
     listener.Stop();

@@ -13,9 +13,7 @@ TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle *> bindin
       bufferSize_(bufferSize),
       read_(std::move(read)),
       synchronizer_(synchronizer),
-      wait_(wait),
-      batch_(MaxBatch),
-      slots_(MaxBatch)
+      wait_(wait)
 {
 }
 
@@ -54,18 +52,22 @@ void TIdUDPListenerThread::Run(const std::stop_token &stop)
 
     // The listener does not sleep twice per batch, once on the window thread
     // and once on the socket: it goes back to waiting for datagrams at once,
-    // and only before it takes the next ones does it wait for the batch in
-    // hand to have been handled. So datagrams are still handled one at a
-    // time, in order, and wait in the socket meanwhile; but at a steady pace
-    // the batch is done long before the next datagram comes, and nobody has
-    // to wake the listener for it.
+    // takes the next ones as they come, and only before it hands them over
+    // does it wait for the batch in hand to have been handled. So datagrams
+    // are still handled one at a time, in order, but the listener's receives
+    // and the window thread's answers run side by side, not by turns: under
+    // Wine each is a few round trips to its server, and by turns they could
+    // not keep up with 10,000 datagrams a second. What comes beyond the
+    // batch taken meanwhile waits in the socket. At a steady pace the batch
+    // is done long before the next datagram comes, and nobody has to wake
+    // the listener for it.
     //
     // Except while datagrams come faster than one a hand-off: then more will
     // be waiting by the time the window thread is done, and a wake-up for
     // the first of them would only put the listener to sleep again on the
-    // hand-off. After a batch of more than one, the listener waits for its
-    // hand-off first and then takes what has come meanwhile, without a wait
-    // on the socket; a receive that finds nothing sends it back to waiting.
+    // hand-off. After a batch of more than one, the listener takes what has
+    // come meanwhile at once, without a wait on the socket; a receive that
+    // finds nothing sends it back to waiting.
     bool takeAtOnce = false;
     while (!stop.stop_requested()) {
         if (placedOn_.load(std::memory_order_relaxed) >= 0 && !Following())
@@ -87,24 +89,30 @@ void TIdUDPListenerThread::Run(const std::stop_token &stop)
             continue;
         bool failed = false;
         for (std::size_t i = 0; i < bindings_.size(); ++i) {
-            if (stop.stop_requested() || !Settle(stop))
+            if (stop.stop_requested())
                 break;
             if (fds[i].revents == 0)
                 continue;
             TIdSocketHandle &binding = *bindings_[i];
-            std::size_t count = ReceiveBatch(binding, failed);
+            Batch &batch = batches_[receiving_];
+            std::size_t count = ReceiveBatch(batch, binding, failed);
             if (count == 0)
                 continue;
+            // At a stop the batch just taken is dropped with the one in hand.
+            if (!Settle(stop))
+                break;
             try {
                 if (synchronizer_) {
+                    handOff_.batch = &batch;
                     handOff_.binding = &binding;
                     handOff_.count = count;
                     handOff_.stop = stop;
                     synchronizer_->Queue(handOff_);
                     handedOff_ = true;
+                    receiving_ ^= 1;
                     takeAtOnce = takeAtOnce || count > 1;
                 } else {
-                    Deliver(binding, count, stop);
+                    Deliver(batch, binding, count, stop);
                 }
             } catch (...) {
                 // A hand-off that cannot be made costs its batch only.
@@ -184,7 +192,7 @@ void TIdUDPListenerThread::PauseAfterFailure()
     pause_.For(FailurePause);
 }
 
-std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &failed)
+std::size_t TIdUDPListenerThread::ReceiveBatch(Batch &batch, TIdSocketHandle &binding, bool &failed)
 {
     // Everything the socket already holds, up to one batch, so one hand-off
     // serves a burst; on Linux in one call, or two where a burst follows a
@@ -193,12 +201,12 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
     for (std::size_t calls = 0; calls < MaxBatch && count < MaxBatch; ++calls) {
         // A datagram at a time is the usual case: only the slots the last
         // receives used are made ready again.
-        for (std::size_t i = count; i < usedSlots_; ++i) {
-            batch_[i].data.SetSize(bufferSize_);
-            slots_[i].buffer = batch_[i].data.Memory();
-            slots_[i].capacity = bufferSize_;
+        for (std::size_t i = count; i < batch.usedSlots; ++i) {
+            batch.datagrams[i].data.SetSize(bufferSize_);
+            batch.receiveSlots[i].buffer = batch.datagrams[i].data.Memory();
+            batch.receiveSlots[i].capacity = bufferSize_;
         }
-        usedSlots_ = count;
+        batch.usedSlots = count;
         // First room for twice the last batch: at a steady pace of one
         // datagram at a time a receive is set up for a few, not for a whole
         // batch. A burst that fills them is asked for the rest.
@@ -206,7 +214,7 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
                                              : MaxBatch - count;
         std::size_t got;
         try {
-            got = binding.Socket().ReceiveQueued(&slots_[count], asked);
+            got = binding.Socket().ReceiveQueued(&batch.receiveSlots[count], asked);
         } catch (const EIdSocketError &error) {
             // A refusal of an earlier answer, reported late: the socket works on.
             if (IdIsPassingReceiveError(error.LastError()))
@@ -215,15 +223,15 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
             break;
         }
         const std::size_t end = count + got;
-        usedSlots_ = end;
+        batch.usedSlots = end;
         for (std::size_t i = count; i < end; ++i) {
-            const IdDatagramSlot &slot = slots_[i];
+            const IdDatagramSlot &slot = batch.receiveSlots[i];
             if (slot.length > slot.capacity)
                 continue;
             // Kept datagrams close up over dropped ones; their streams trade places.
-            Datagram &d = batch_[count];
+            Datagram &d = batch.datagrams[count];
             if (count != i)
-                std::swap(d.data, batch_[i].data);
+                std::swap(d.data, batch.datagrams[i].data);
             d.data.SetSize(slot.length);
             d.data.SetPosition(0);
             d.from = {slot.fromAddress, slot.fromPort};
@@ -238,15 +246,17 @@ std::size_t TIdUDPListenerThread::ReceiveBatch(TIdSocketHandle &binding, bool &f
     return count;
 }
 
-void TIdUDPListenerThread::Deliver(TIdSocketHandle &binding, std::size_t count, const std::stop_token &stop)
+void TIdUDPListenerThread::Deliver(Batch &batch, TIdSocketHandle &binding, std::size_t count,
+                                   const std::stop_token &stop)
 {
     for (std::size_t i = 0; i < count; ++i) {
         // At shutdown the rest of the batch is dropped.
         if (stop.stop_requested())
             return;
-        binding.SetPeer(batch_[i].from, batch_[i].to);
+        Datagram &d = batch.datagrams[i];
+        binding.SetPeer(d.from, d.to);
         try {
-            read_(batch_[i].data, binding);
+            read_(d.data, binding);
         } catch (...) {
             // A failing handler costs its own datagram only.
         }

@@ -77,6 +77,15 @@ private:
         IdPeer from;
         std::uint32_t to = 0;
     };
+    // Each datagram of a batch in its own stream; the streams are reused.
+    struct Batch {
+        std::vector<Datagram> datagrams = std::vector<Datagram>(MaxBatch);
+        std::vector<IdDatagramSlot> receiveSlots = std::vector<IdDatagramSlot>(MaxBatch);
+        // Slots from here on still point at a stream of the buffer size, as
+        // they were made ready for a receive that did not fill them; those
+        // before may hold a datagram, or have traded their stream.
+        std::size_t usedSlots = MaxBatch;
+    };
     // The batch in hand as work for the window thread: one object, handed
     // over again and again. Its fields, and the batch's streams, are written
     // by the listener before Queue and read by the window thread in Run; the
@@ -89,9 +98,10 @@ private:
         void Run() override
         {
             ranOn = IdCurrentCpu();
-            listener_.Deliver(*binding, count, stop);
+            listener_.Deliver(*batch, *binding, count, stop);
         }
 
+        Batch *batch = nullptr;
         TIdSocketHandle *binding = nullptr;
         std::size_t count = 0;
         std::stop_token stop;
@@ -104,9 +114,9 @@ private:
 
     void Run(const std::stop_token &stop);
     // Sets `failed` when the socket failed in a way it will likely repeat.
-    std::size_t ReceiveBatch(TIdSocketHandle &binding, bool &failed);
+    std::size_t ReceiveBatch(Batch &batch, TIdSocketHandle &binding, bool &failed);
     void PauseAfterFailure();
-    void Deliver(TIdSocketHandle &binding, std::size_t count, const std::stop_token &stop);
+    void Deliver(Batch &batch, TIdSocketHandle &binding, std::size_t count, const std::stop_token &stop);
     bool Settle(const std::stop_token &stop);
     void Follow(int cpu);
 
@@ -115,13 +125,10 @@ private:
     const ReadStep read_;
     IdSynchronizer *const synchronizer_;
     const WaitFunction wait_;
-    // Each datagram of a batch in its own stream; the streams are reused.
-    std::vector<Datagram> batch_;
-    std::vector<IdDatagramSlot> slots_;
-    // Slots from here on still point at a stream of the buffer size, as
-    // they were made ready for a receive that did not fill them; those
-    // before may hold a datagram, or have traded their stream.
-    std::size_t usedSlots_ = MaxBatch;
+    // One batch in the window thread's hands, the other being received
+    // meanwhile; they trade places at each hand-off.
+    Batch batches_[2];
+    int receiving_ = 0;
     // How many the last batch took, and the fewest a receive asks for.
     std::size_t lastBatch_ = MaxBatch;
     static constexpr std::size_t MinAsked = 4;
