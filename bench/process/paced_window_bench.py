@@ -217,7 +217,10 @@ def main():
                     name = f"{index}-{run}-{s or 'flood'}"
                     print(f"paced_window_bench: {label}, {s or 'flood'}, run {run + 1}/{args.runs}", file=sys.stderr)
                     if kind == "wine":
-                        proc = session.wine(name, path)
+                        # Each under its own architecture's loader: wine hands an exe of the
+                        # other one to a child process, and the CPU measured would be the
+                        # launcher's, which only waits.
+                        proc = session.start(name, [wine_loader(path), path])
                         probe_driver = driver if path != os.path.abspath(args.bare or "") else None
                         results[(label, s)].append(
                             one_run(session, proc, prefix, s, args.seconds, sender_cpus, probe_driver))
