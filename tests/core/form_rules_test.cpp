@@ -399,7 +399,11 @@ struct RecordingSurface {
                     ++reads;
                     return widget;
                 },
-                [this](const std::u16string &crlf) { shows.push_back(widget = crlf); },
+                [this](const std::u16string &crlf) {
+                    if (refuse)
+                        throw std::runtime_error("the widget takes no text");
+                    shows.push_back(widget = crlf);
+                },
                 [this](std::chrono::milliseconds delay) { timers.push_back(delay); }};
     }
 
@@ -407,6 +411,7 @@ struct RecordingSurface {
     std::vector<std::u16string> shows;
     std::vector<std::chrono::milliseconds> timers;
     int reads = 0;
+    bool refuse = false;
 };
 
 constexpr std::chrono::milliseconds Frame{16};
@@ -503,6 +508,52 @@ TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
     paced.ShownChanged();
     EXPECT_EQ(paced.Text(), u"typed more");
     EXPECT_EQ(surface.reads, 2);
+}
+
+// Reading the widget back can cost more than a datagram's exchange (a long
+// line in rows on Windows), so a stream of replacements never reads it: each
+// is compared with what was put in last, until the widget tells of a change
+// of its own.
+TEST(PacedText, AReplacementIsComparedWithWhatWasPutInNotWithTheWidgetReadBack)
+{
+    ManualClock clock;
+    RecordingSurface surface;
+    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
+    paced.SetText(u"first");
+    paced.FrameDue();
+    const int readsBefore = surface.reads;
+    for (std::u16string_view text : {u"second", u"third", u"third", u"fourth"}) {
+        clock.Advance(Frame);
+        paced.SetText(text);
+        paced.FrameDue();
+    }
+    EXPECT_EQ(surface.reads, readsBefore);
+    // The same text again is still no change.
+    EXPECT_EQ(surface.shows, (std::vector<std::u16string>{u"first", u"second", u"third", u"fourth"}));
+
+    // The user edits the box: the next replacement is compared with what it holds now.
+    surface.widget = u"typed";
+    paced.ShownChanged();
+    clock.Advance(Frame);
+    paced.SetText(u"typed");
+    EXPECT_EQ(surface.reads, readsBefore + 1);
+    EXPECT_FALSE(paced.HasPending());
+    paced.SetText(u"fourth");
+    EXPECT_TRUE(paced.HasPending());
+    paced.FrameDue();
+    EXPECT_EQ(surface.shows.back(), u"fourth");
+
+    // A widget that refuses a text is read again before the next one.
+    surface.refuse = true;
+    clock.Advance(Frame);
+    paced.SetText(u"refused");
+    EXPECT_THROW(paced.FrameDue(), std::runtime_error);
+    surface.refuse = false;
+    const int readsThen = surface.reads;
+    clock.Advance(Frame);
+    paced.SetText(u"fourth");
+    EXPECT_EQ(surface.reads, readsThen + 1);
+    EXPECT_FALSE(paced.HasPending());
 }
 
 TEST(PacedText, ItsRevisionChangesWithEveryChangeOfItsTextAndOnlyThen)

@@ -24,10 +24,20 @@ const std::u16string &PacedText::Text() const
     return shown_;
 }
 
+const std::u16string &PacedText::current() const
+{
+    // The widget holds what was put into it last until it tells of another
+    // change: compared with that, not with its text read back, which for a
+    // long line costs more than a datagram's whole exchange.
+    if (!hasPending_ && lastPutHeld_)
+        return lastPut_;
+    return Text();
+}
+
 void PacedText::SetText(std::u16string_view text)
 {
     NormalizeLineBreaks(text, scratch_);
-    if (scratch_ == Text())
+    if (scratch_ == current())
         return;
     revision_ = TextBox::NextRevision();
     // Never into the widget from here: laying a long line out can take
@@ -50,6 +60,7 @@ void PacedText::SetText(std::u16string_view text)
 void PacedText::ShownChanged()
 {
     shownStale_ = true;
+    lastPutHeld_ = false;
     revision_ = TextBox::NextRevision();
 }
 
@@ -63,13 +74,18 @@ void PacedText::FrameDue()
     pending_.clear();
 }
 
-void PacedText::put(const std::u16string &crlf)
+void PacedText::put(std::u16string &crlf)
 {
     lastShown_ = now_();
     everShown_ = true;
+    // A widget that refuses the text (show throws) is read again when asked.
+    lastPutHeld_ = false;
     surface_.show(crlf);
     // Also where the widget tells no change of its own.
     ShownChanged();
+    // Its storage goes back to the caller, for the next replacement.
+    lastPut_.swap(crlf);
+    lastPutHeld_ = true;
 }
 
 std::chrono::milliseconds PacedText::FrameOf(double hz)

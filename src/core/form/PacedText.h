@@ -56,7 +56,8 @@ public:
     static std::chrono::milliseconds FrameOf(double hz);
 
 private:
-    void put(const std::u16string &crlf);
+    const std::u16string &current() const;
+    void put(std::u16string &crlf);
 
     Surface surface_;
     std::chrono::milliseconds frame_;
@@ -70,5 +71,9 @@ private:
     Clock::time_point lastShown_;
     mutable std::u16string shown_;
     mutable bool shownStale_ = true;
+    // What the last frame put into the widget, and whether the widget has
+    // told of no change since.
+    std::u16string lastPut_;
+    bool lastPutHeld_ = false;
     TextBox::Revision revision_ = TextBox::NextRevision();
 };
