@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-// Only a CR or LF outside a CR LF pair may be read otherwise than it stands.
-bool hasLoneBreak(std::u16string_view text)
+bool EditBox::HasLoneBreak(std::u16string_view text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
@@ -21,12 +18,10 @@ bool hasLoneBreak(std::u16string_view text)
     return false;
 }
 
-}  // namespace
-
 std::u16string EditBox::Read(HWND edit)
 {
     std::u16string text = FromWide(WindowText(edit));
-    if (!hasLoneBreak(text))
+    if (!HasLoneBreak(text))
         return text;
     // The control itself says where its lines are.
     return JoinBoxLines(text, Lines(edit));

@@ -26,6 +26,11 @@ public:
     // when the control does not take it.
     static void Write(HWND edit, const std::u16string &crlf);
 
+    // Whether `text` has a CR or LF outside a CR LF pair: only then may the
+    // control show its lines otherwise than the text's CR LF pairs say, and
+    // only then is it worth asking the control where they are.
+    static bool HasLoneBreak(std::u16string_view text);
+
     // The control's whole text as GetWindowText gives it.
     static std::wstring WindowText(HWND edit);
     // The lines the control shows, as EM_LINEINDEX and EM_LINELENGTH tell

@@ -155,12 +155,17 @@ std::u16string PacedEdit::readControl() const
     rawReads_ = true;
     std::wstring held = EditBox::WindowText(edit_);
     rawReads_ = false;
+    // Asking the control for each of hundreds of rows costs more than a
+    // datagram's exchange; as in EditBox::Read, only a lone CR or LF needs it.
+    std::u16string text = FromWide(withoutSoftBreaks(held));
+    if (!EditBox::HasLoneBreak(text))
+        return text;
     std::vector<std::size_t> softAt;  // where each soft break starts
     for (std::size_t at = held.find(SoftBreak); at != std::wstring::npos;
          at = held.find(SoftBreak, at + SoftBreak.size()))
         softAt.push_back(at);
     const std::vector<BoxLine> lines = EditBox::Lines(edit_, softAt, SoftBreak.size());
-    return JoinBoxLines(FromWide(withoutSoftBreaks(std::move(held))), lines);
+    return JoinBoxLines(text, lines);
 }
 
 void PacedEdit::putIntoControl(const std::u16string &crlf)

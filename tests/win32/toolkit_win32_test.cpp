@@ -335,6 +335,38 @@ std::vector<std::pair<int, int>> rowsOf(HWND edit)
     return rows;
 }
 
+// Counts the EM_LINEINDEX messages sent to one control on this thread
+// between Start and Stop.
+class LineQueries {
+public:
+    // False where the hook could not be set, so nothing would be counted.
+    bool Start(HWND control)
+    {
+        control_ = control;
+        count_ = 0;
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &LineQueries::Seen, nullptr, GetCurrentThreadId());
+        return hook_ != nullptr;
+    }
+    int Stop()
+    {
+        UnhookWindowsHookEx(hook_);
+        hook_ = nullptr;
+        return count_;
+    }
+
+private:
+    static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto *message = reinterpret_cast<const CWPSTRUCT *>(lParam);
+        if (code == HC_ACTION && message->hwnd == control_ && message->message == EM_LINEINDEX)
+            ++count_;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND control_ = nullptr;
+    static inline int count_ = 0;
+    HHOOK hook_ = nullptr;
+};
+
 TEST_F(WindowTest, ALongLineGoesIntoMemo2InRowsOfTheBoxsWidthAndIsReadBackWhole)
 {
     // The EDIT's own wrap measures the rest of a line for every row, the
@@ -370,6 +402,7 @@ TEST_F(WindowTest, ALongLineGoesIntoMemo2InRowsOfTheBoxsWidthAndIsReadBackWhole)
         {"a pair of units per character", pairs, false},
     };
     PacedEdit shown(memo);
+    LineQueries lineQueries;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         SetWindowTextW(twin, ToWide(c.text).c_str());
@@ -412,8 +445,12 @@ TEST_F(WindowTest, ALongLineGoesIntoMemo2InRowsOfTheBoxsWidthAndIsReadBackWhole)
             EXPECT_LE(given.size(), own.size());
             EXPECT_GE(given.size() * 10, own.size() * 9);
         }
-        // Read back, by the program and from outside, without the rows' breaks.
+        // Read back, by the program and from outside, without the rows' breaks;
+        // by the program without asking the control for each of its rows,
+        // which under Wine costs more than a datagram's exchange.
+        ASSERT_TRUE(lineQueries.Start(memo));
         EXPECT_EQ(shown.Text(), c.text);
+        EXPECT_EQ(lineQueries.Stop(), 0);
         EXPECT_EQ(FromWide(windowText(memo)), c.text);
         EXPECT_EQ(GetWindowTextLengthW(memo), static_cast<int>(c.text.size()));
     }
@@ -425,7 +462,10 @@ TEST_F(WindowTest, ALongLineGoesIntoMemo2InRowsOfTheBoxsWidthAndIsReadBackWhole)
         SendMessageW(twin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(raw.c_str()));
         SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(raw.c_str()));
         EXPECT_GT(rowsOf(memo).size(), 10u);
+        ASSERT_TRUE(lineQueries.Start(memo));
         EXPECT_EQ(shown.Text(), EditBox::Read(twin));
+        // A lone break: where the lines are is the control's to say.
+        EXPECT_GT(lineQueries.Stop(), 0);
     }
     // Copied as it is, too.
     shown.SetText(pairs);
