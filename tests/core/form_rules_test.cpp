@@ -416,13 +416,18 @@ struct RecordingSurface {
 
 constexpr std::chrono::milliseconds Frame{16};
 
-}  // namespace
-
-TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
-{
+// A paced box on a recording widget and a clock moved by hand.
+class PacedTextTest : public ::testing::Test {
+protected:
     ManualClock clock;
     RecordingSurface surface;
-    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
+    PacedText paced{surface.Functions(), Frame, [this] { return clock.now; }};
+};
+
+}  // namespace
+
+TEST_F(PacedTextTest, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
+{
 
     // Nothing goes into the widget while the caller runs, not even the first
     // replacement: it goes in at the toolkit's next turn.
@@ -465,11 +470,8 @@ TEST(PacedText, ABurstIsShownOncePerFrameAndReadsBackTheLatestAtOnce)
     EXPECT_EQ(surface.shows.size(), 3u);
 }
 
-TEST(PacedText, TheSameTextInAnyLineBreakFormChangesNothing)
+TEST_F(PacedTextTest, TheSameTextInAnyLineBreakFormChangesNothing)
 {
-    ManualClock clock;
-    RecordingSurface surface;
-    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     paced.SetText(u"eins\r\nzwei\r\n");
     paced.FrameDue();
     ASSERT_EQ(surface.shows.size(), 1u);
@@ -493,12 +495,9 @@ TEST(PacedText, TheSameTextInAnyLineBreakFormChangesNothing)
     EXPECT_EQ(surface.shows.back(), u"vier\r\n");
 }
 
-TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
+TEST_F(PacedTextTest, TheWidgetIsReadAgainOnlyAfterItChanged)
 {
-    ManualClock clock;
-    RecordingSurface surface;
     surface.widget = u"typed\r\n";
-    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     EXPECT_EQ(paced.Text(), u"typed\r\n");
     EXPECT_EQ(paced.Text(), u"typed\r\n");
     EXPECT_EQ(surface.reads, 1);
@@ -514,11 +513,8 @@ TEST(PacedText, TheWidgetIsReadAgainOnlyAfterItChanged)
 // line in rows on Windows), so a stream of replacements never reads it: each
 // is compared with what was put in last, until the widget tells of a change
 // of its own.
-TEST(PacedText, AReplacementIsComparedWithWhatWasPutInNotWithTheWidgetReadBack)
+TEST_F(PacedTextTest, AReplacementIsComparedWithWhatWasPutInNotWithTheWidgetReadBack)
 {
-    ManualClock clock;
-    RecordingSurface surface;
-    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     paced.SetText(u"first");
     paced.FrameDue();
     const int readsBefore = surface.reads;
@@ -556,11 +552,8 @@ TEST(PacedText, AReplacementIsComparedWithWhatWasPutInNotWithTheWidgetReadBack)
     EXPECT_FALSE(paced.HasPending());
 }
 
-TEST(PacedText, ItsRevisionChangesWithEveryChangeOfItsTextAndOnlyThen)
+TEST_F(PacedTextTest, ItsRevisionChangesWithEveryChangeOfItsTextAndOnlyThen)
 {
-    ManualClock clock;
-    RecordingSurface surface;
-    PacedText paced(surface.Functions(), Frame, [&] { return clock.now; });
     RecordingSurface otherSurface;
     PacedText other(otherSurface.Functions(), Frame, [&] { return clock.now; });
     EXPECT_NE(paced.Revision(), TextBox::Unknown);
