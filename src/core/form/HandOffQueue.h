@@ -4,7 +4,6 @@
 #include "../udp/IdSynchronizer.h"
 #include "../udp/IdWakeEvent.h"
 
-
 // Work handed from other threads to the one thread that owns the queue. The
 // owner runs it when its event loop sees `Handle()` readable, or when it
 // calls RunPending itself; a caller that awaits its work sleeps until it has
