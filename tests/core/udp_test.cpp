@@ -1011,11 +1011,16 @@ TEST(Listener, TakesTheNextBatchWhileTheWindowThreadHandlesOneAndWhatCameMeanwhi
         }
         bool Await(IdHandOff &handOff, std::stop_token stop) override
         {
+            const int n = awaited.load();
+            if (n < static_cast<int>(std::size(waitsBefore)))
+                waitsBefore[n] = waits.calls.load();
             ++awaited;
             return HandOffQueue::Await(handOff, stop);
         }
         std::atomic<int> queued = 0;
         std::atomic<int> awaited = 0;
+        // How many readiness waits the listener had begun when it began each wait for a hand-off.
+        std::atomic<std::size_t> waitsBefore[4] = {};
     };
     waits.Reset();
     TIdSocketHandle binding;
@@ -1034,6 +1039,21 @@ TEST(Listener, TakesTheNextBatchWhileTheWindowThreadHandlesOneAndWhatCameMeanwhi
         return !readable(socket, 0);
     };
     LoopbackPeer peer;
+    // Loopback hands a datagram to its socket from the sending CPU's queue,
+    // which under load is worked off after the send has returned: these are
+    // sent from one CPU and followed there by a marker to a socket of the
+    // test's own, and once that has come they are in theirs.
+    LoopbackPeer marker;
+    auto sendAndSeeArrive = [&](std::initializer_list<const char *> datagrams) {
+        const bool kept = IdKeepThreadOnCpu(IdCurrentCpu());
+        for (const char *d : datagrams)
+            peer.SendTo(port, d);
+        peer.SendTo(marker.Port(), "marker");
+        const bool arrived = marker.Receive().has_value();
+        if (kept)
+            IdFreeThread();
+        return arrived;
+    };
     // On this thread, which services the queue: each datagram with its hand-off.
     std::vector<std::pair<std::string, int>> delivered;
     TIdUDPListenerThread listener{{&binding},
@@ -1043,10 +1063,18 @@ TEST(Listener, TakesTheNextBatchWhileTheWindowThreadHandlesOneAndWhatCameMeanwhi
                                   },
                                   &queue,
                                   watchedWait};
-    // Runs the one hand-off the listener has made.
-    auto runHandOff = [&] {
+    // Runs what the listener hands over: a hand-off it makes while one runs
+    // may run in the same turn.
+    auto runHandOffs = [&] {
         if (readable(queue.Handle(), 5000))
             queue.RunPending();
+    };
+    auto deliveredWithin = [&](std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (delivered.size() < count && std::chrono::steady_clock::now() < until)
+            if (readable(queue.Handle(), 100))
+                queue.RunPending();
+        return delivered.size() >= count;
     };
 
     // The first wait takes "first"; the second is held until "a" to "c" are in the socket.
@@ -1054,26 +1082,23 @@ TEST(Listener, TakesTheNextBatchWhileTheWindowThreadHandlesOneAndWhatCameMeanwhi
     listener.Start();
     peer.SendTo(port, "first");
     ASSERT_TRUE(waits.CallsBeyond(1));
-    for (const char *d : {"a", "b", "c"})
-        peer.SendTo(port, d);
+    ASSERT_TRUE(sendAndSeeArrive({"a", "b", "c"}));
     waits.LetThrough(2);
     // Taken while "first" is still in hand, before the listener waits for it.
     ASSERT_TRUE(awaitingWithTheSocketEmpty(1));
     EXPECT_EQ(queue.queued.load(), 1);
     // "d" and "e" come while the listener waits on the hand-off of "first".
-    for (const char *d : {"d", "e"})
-        peer.SendTo(port, d);
-    runHandOff();
-    // Taken while "a" to "c" are in hand, with no third wait.
+    ASSERT_TRUE(sendAndSeeArrive({"d", "e"}));
+    runHandOffs();
+    // Taken once "first" was done, with no third wait.
     ASSERT_TRUE(awaitingWithTheSocketEmpty(2));
-    EXPECT_EQ(waits.calls.load(), 2u);
-    runHandOff();
-    runHandOff();
+    EXPECT_EQ(queue.waitsBefore[1].load(), 2u);
+    ASSERT_TRUE(deliveredWithin(6));
     // Having found nothing more after "e", it waits on the socket again.
     ASSERT_TRUE(waits.CallsBeyond(2));
     waits.LetThrough(SIZE_MAX);
     peer.SendTo(port, "last");
-    runHandOff();
+    ASSERT_TRUE(deliveredWithin(7));
 
     EXPECT_EQ(delivered, (std::vector<std::pair<std::string, int>>{
                              {"first", 1}, {"a", 2}, {"b", 2}, {"c", 2}, {"d", 3}, {"e", 3}, {"last", 4}}));
