@@ -189,10 +189,8 @@ TEST(HandOffQueue, WhatEscapesTheWorkReachesTheCaller)
 {
     HandOffQueue queue;
     std::stop_source stop;
-    auto caller = std::async(std::launch::async, [&] {
-        auto handOff = QueueWork(queue, [] { throw std::runtime_error("handler failed"); });
-        return queue.Await(*handOff, stop.get_token());
-    });
+    auto caller = HandOverFromAnotherThread(
+        queue, [] { throw std::runtime_error("handler failed"); }, stop.get_token());
     ASSERT_TRUE(workWaits(queue));
     queue.RunPending();  // the owner itself is not hurt by it
     ASSERT_EQ(caller.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -204,10 +202,8 @@ TEST(HandOffQueue, AStoppedCallerWithdrawsWorkThatHasNotStarted)
     HandOffQueue queue;
     std::atomic<int> ran = 0;
     std::stop_source stop;
-    auto caller = std::async(std::launch::async, [&] {
-        auto handOff = QueueWork(queue, [&] { ++ran; });
-        return queue.Await(*handOff, stop.get_token());
-    });
+    auto caller = HandOverFromAnotherThread(
+        queue, [&] { ++ran; }, stop.get_token());
     ASSERT_TRUE(workWaits(queue));
     stop.request_stop();
     queue.WakeWaiters();
@@ -221,10 +217,8 @@ TEST(HandOffQueue, AStoppedCallerWithdrawsWorkThatHasNotStarted)
 
     // Work that comes after the withdrawn one still runs.
     std::stop_source fresh;
-    auto next = std::async(std::launch::async, [&] {
-        auto handOff = QueueWork(queue, [&] { ran += 10; });
-        return queue.Await(*handOff, fresh.get_token());
-    });
+    auto next = HandOverFromAnotherThread(
+        queue, [&] { ran += 10; }, fresh.get_token());
     ASSERT_TRUE(workWaits(queue));
     queue.RunPending();
     ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready);

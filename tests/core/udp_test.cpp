@@ -1175,10 +1175,8 @@ TEST(Client, AWaitWithAHookServicesHandOffsUntilItsDatagramComes)
     const std::uint16_t clientPort = sendOnce(client, target);
 
     std::stop_source stop;
-    auto listener = std::async(std::launch::async, [&] {
-        auto handOff = QueueWork(queue, [&] { target.SendTo(clientPort, "answered from a hand-off"); });
-        return queue.Await(*handOff, stop.get_token());
-    });
+    auto listener = HandOverFromAnotherThread(
+        queue, [&] { target.SendTo(clientPort, "answered from a hand-off"); }, stop.get_token());
     EXPECT_EQ(client.ReceiveString(5000, &hook), "answered from a hand-off");
     stop.request_stop();  // lets the listener go should the wait have failed
     queue.WakeWaiters();

@@ -3,7 +3,9 @@
 #include "../../src/core/udp/IdSynchronizer.h"
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 // A function as a hand-off, for tests that hand work over now and then
@@ -25,4 +27,15 @@ inline std::shared_ptr<IdHandOff> QueueWork(IdSynchronizer &synchronizer, std::f
     auto handOff = std::make_shared<FunctionHandOff>(std::move(work));
     synchronizer.Queue(*handOff);
     return handOff;
+}
+
+// As the listener does, from a thread of its own: hands `work` over and
+// awaits it. The future gives what Await returned, or rethrows what it threw.
+inline std::future<bool> HandOverFromAnotherThread(IdSynchronizer &synchronizer, std::function<void()> work,
+                                                   std::stop_token stop)
+{
+    return std::async(std::launch::async, [&synchronizer, work = std::move(work), stop = std::move(stop)] {
+        auto handOff = QueueWork(synchronizer, work);
+        return synchronizer.Await(*handOff, stop);
+    });
 }

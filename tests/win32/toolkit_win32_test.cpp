@@ -871,10 +871,8 @@ TEST(UiSynchronizerTest, AHandOffWakesTheWindowOnceAndTheReplyWaitStillRunsIt)
     UiSynchronizer synchronizer;
     std::atomic<int> ran = 0;
     std::stop_source stop;
-    auto listener = std::async(std::launch::async, [&] {
-        auto handOff = QueueWork(synchronizer, [&] { ++ran; });
-        return synchronizer.Await(*handOff, stop.get_token());
-    });
+    auto listener = HandOverFromAnotherThread(
+        synchronizer, [&] { ++ran; }, stop.get_token());
     // The message is waited for, not taken.
     MSG message;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -894,10 +892,8 @@ TEST(UiSynchronizerTest, AHandOffWakesTheWindowOnceAndTheReplyWaitStillRunsIt)
     client.Send("x");
     auto sent = target.Receive();
     ASSERT_TRUE(sent);
-    auto answering = std::async(std::launch::async, [&] {
-        auto handOff = QueueWork(synchronizer, [&] { target.SendTo(sent->fromPort, "from the wait"); });
-        return synchronizer.Await(*handOff, stop.get_token());
-    });
+    auto answering = HandOverFromAnotherThread(
+        synchronizer, [&] { target.SendTo(sent->fromPort, "from the wait"); }, stop.get_token());
     EXPECT_EQ(client.ReceiveString(5000, &synchronizer), "from the wait");
     stop.request_stop();  // lets the caller go should the wait have failed
     synchronizer.WakeWaiters();
